@@ -1,0 +1,35 @@
+# Convenience targets over the CMake presets. Each one first installs the
+# Debian packages that are missing (scripts/paquetes.sh), so a fresh Debian 12
+# machine needs nothing else. PRESET selects dev (default), release or asan.
+PRESET ?= dev
+BUILD   = build/$(PRESET)
+DEMO_OUT = build/demo/empleados.xml
+
+.PHONY: deps configure build test demo bench install clean
+
+deps:
+	@scripts/paquetes.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET)
+
+test: build
+	ctest --preset $(PRESET)
+
+demo: build
+	@mkdir -p $(dir $(DEMO_OUT))
+	@$(BUILD)/app/tarelk_07 examples/extracto_ejemplo.txt $(DEMO_OUT)
+	@echo "Documento XML escrito en: $(abspath $(DEMO_OUT))"
+
+bench:
+	@scripts/paquetes.sh
+	@bench/run.sh
+
+install: build
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+
+clean:
+	rm -rf build

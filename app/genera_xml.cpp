@@ -1,0 +1,3 @@
+#include "genera_xml.h"
+
+int genera_xml(const std::string&, const std::string&) { return 1; }

@@ -1,0 +1,31 @@
+// The payroll suite's common routines library: include this one header.
+//
+//   #include <nomina.h>
+//   std::string campo = CL002_CADENAS::token_c(registro, '|', 3);
+//
+// Each subsystem lives in its own folder; this header includes every public
+// header of the library.
+#ifndef NOMINA_H
+#define NOMINA_H
+
+// Text utilities
+#include "text/cadenas.h"
+
+// Numbers and vectors
+#include "numbers/numeros.h"
+
+// Dates and times
+
+// Database access
+
+// Process framework
+
+// Employee selection
+
+// File-system utilities
+
+// Mail dispatch
+
+// PDF printing
+
+#endif  // NOMINA_H

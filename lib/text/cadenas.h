@@ -1,0 +1,81 @@
+// Text operations that every part of the library builds on: copying into a
+// character array, reading a number, cutting, trimming, justifying, searching,
+// splitting delimited records, replacing and changing case.
+//
+//   CL002_CADENAS::token_c("01| A |B|", '|', 2)      == "A"
+//   CL002_CADENAS::justificar("123", 8, '0')         == "00000123"
+//
+// Conventions: positions count from 1, a position of 0 in a result means "not
+// found", 9999 stands for "all", and an argument out of range never fails: it
+// gives the empty text, 0 or the text unchanged. Texts are 8-bit strings;
+// bytes 0x80-0xFF are neither letters, digits nor whitespace.
+#ifndef NOMINA_TEXT_CADENAS_H
+#define NOMINA_TEXT_CADENAS_H
+
+#include <string>
+
+class CL002_CADENAS {
+ public:
+  CL002_CADENAS() = delete;
+
+  // New NUL-terminated array holding the text's bytes; release it with
+  // delete[].
+  static char* string_char(std::string texto);
+
+  // The decimal number at the start of the text (after leading whitespace):
+  // one optional sign, digits, an optional '.' and digits. No exponent and no
+  // separators: "12abc" is 12, "1,250.50" is 1, "abc" and "--5" are 0.
+  static double conver_num(std::string texto);
+
+  // At most `longitud` bytes from 1-based position `inicio`. Empty when the
+  // text is empty, inicio < 1, inicio > length or longitud < 1.
+  static std::string subcadena(std::string texto, int inicio, int longitud);
+
+  // modo -1: leading whitespace removed; 0: leading whitespace and trailing
+  // spaces (only 0x20) removed; 1: trailing spaces removed; 2: as 0, then every
+  // run of spaces becomes one space. Any other mode: the text unchanged.
+  static std::string quitar_espacios(std::string texto, int modo);
+
+  // Only the letters A-Z, a-z and the digits of the text, in order.
+  static std::string alfanum(std::string texto);
+
+  // Exactly `ancho` bytes: the text right-aligned over `relleno`; a longer
+  // text keeps its last `ancho` bytes. ancho < 1 or > 999: text unchanged.
+  static std::string justificar(std::string texto, int ancho, char relleno);
+
+  // Note the order: the sequence sought first, the text searched second.
+  // 1-based position of occurrence `ocurrencia` (matches may overlap), 0 when
+  // there are fewer; with ocurrencia 9999 the number of occurrences instead.
+  // 0 for an empty sequence or text, a sequence longer than the text, or
+  // ocurrencia <= 0.
+  static int buscar_secuencia(std::string secuencia, std::string texto,
+                              int ocurrencia);
+
+  // Field `n` (from 1) of a record whose fields each END with `separador`,
+  // trimmed as quitar_espacios mode 0. A last field without its separator is
+  // not a field: token_c("a|b", '|', 2) is empty. n < 1 gives the empty text.
+  static std::string token_c(std::string texto, char separador, int n);
+
+  // As token_c with a separator of one or more bytes.
+  static std::string token(std::string texto, std::string separador, int n);
+
+  // Every occurrence of `buscado` replaced by `reemplazo`. After each
+  // replacement the search goes on from where an occurrence could now begin,
+  // so occurrences formed with the inserted text are replaced too: three
+  // spaces with "  " -> " " give one space. When the replacement itself holds
+  // the searched text that rescanning would never end; then the search goes on
+  // after each inserted replacement instead ("a-b", "-", "--" gives "a--b").
+  // Unchanged when the text or `buscado` is empty or `buscado` is longer than
+  // the text. Every byte of the text is kept, whatever its length.
+  static std::string reemplazar(std::string texto, std::string buscado,
+                                std::string reemplazo);
+
+  // modo 1: a-z to upper case; any other mode: A-Z to lower case.
+  static std::string conver_ab(std::string texto, int modo);
+
+  // Conversion between percent-escaped, 8-bit Latin and UTF-8 text; see
+  // text/conversion.h.
+  static std::string conver_char(std::string texto, int modo);
+};
+
+#endif  // NOMINA_TEXT_CADENAS_H

@@ -1,0 +1,169 @@
+#include "text/cadenas.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using C = CL002_CADENAS;
+using std::string;
+
+TEST(StringChar, CopiaConNulFinal) {
+  std::unique_ptr<char[]> a(C::string_char(string("ab\0c", 4)));
+  EXPECT_EQ(a[0], 'a');
+  EXPECT_EQ(a[2], '\0');
+  EXPECT_EQ(a[3], 'c');
+  EXPECT_EQ(a[4], '\0');
+}
+
+TEST(ConverNum, Casos) {
+  struct { const char* texto; double valor; } casos[] = {
+      {"  -12.50xyz", -12.5}, {"abc", 0}, {".5", 0.5}, {"1e3", 1},
+      {"--5", 0}, {"-0", 0}, {"12abc", 12}, {"1,250.50", 1}, {"+7", 7},
+      {"\t\n 3", 3}, {"", 0}, {"-", 0}, {"5.", 5}, {"0.0001", 0.0001},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_DOUBLE_EQ(C::conver_num(c.texto), c.valor);
+  }
+  EXPECT_FALSE(std::signbit(C::conver_num("-0")));
+  EXPECT_EQ(C::conver_num(string("4\0" "5", 3)), 4);  // ends at the NUL
+}
+
+TEST(Subcadena, Casos) {
+  struct { const char* texto; int inicio, largo; const char* esperado; } casos[] = {
+      {"abc", 0, 2, ""}, {"abc", 4, 1, ""}, {"", 1, 1, ""}, {"abc", 2, 0, ""},
+      {"abc", 3, 5, "c"}, {"abc", 1, 9999, "abc"}, {"abc", 2, 1, "b"},
+      {"abc", -5, 2, ""}, {"abc", 1, -1, ""}, {"abc", 2147483647, 1, ""},
+      {"abc", 1, 2147483647, "abc"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(string(c.texto) + "," + std::to_string(c.inicio));
+    EXPECT_EQ(C::subcadena(c.texto, c.inicio, c.largo), c.esperado);
+  }
+}
+
+TEST(QuitarEspacios, Casos) {
+  struct { string texto; int modo; string esperado; } casos[] = {
+      // A trailing line feed stops the removal of trailing spaces.
+      {"\t a b  \n", 0, "a b  \n"},
+      {"  a   b  ", 2, "a b"},
+      {" x ", 5, " x "},
+      {" x ", -1, "x "},
+      {" x ", 1, " x"},
+      {" x ", 0, "x"},
+      {"a \t b", 2, "a \t b"},
+      {"     ", 0, ""},
+      {"", 2, ""},
+      {"x \t", 1, "x \t"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto + "|" + std::to_string(c.modo));
+    EXPECT_EQ(C::quitar_espacios(c.texto, c.modo), c.esperado);
+  }
+}
+
+TEST(Alfanum, SoloLetrasYDigitos) {
+  EXPECT_EQ(C::alfanum("A-b_1 \xC3\xB1z9"), "Ab1z9");
+  EXPECT_EQ(C::alfanum(""), "");
+}
+
+TEST(Justificar, Casos) {
+  struct { const char* texto; int ancho; char relleno; const char* esperado; } casos[] = {
+      {"123", 8, '0', "00000123"}, {"ABCDEFGHIJ", 8, '0', "CDEFGHIJ"},
+      {"", 3, '*', "***"}, {"abc", 0, '0', "abc"}, {"abc", 1000, '0', "abc"},
+      {"abc", 999, ' ', nullptr}, {"abc", 3, '0', "abc"}, {"abc", -1, '0', "abc"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(string(c.texto) + "," + std::to_string(c.ancho));
+    string r = C::justificar(c.texto, c.ancho, c.relleno);
+    if (c.esperado) {
+      EXPECT_EQ(r, c.esperado);
+    } else {
+      EXPECT_EQ(r, string(996, ' ') + "abc");
+    }
+  }
+}
+
+TEST(BuscarSecuencia, Casos) {
+  struct { const char* sec; const char* texto; int n; int esperado; } casos[] = {
+      {"|", "a|b|c|", 2, 4}, {"|", "a|b|c|", 9999, 3}, {"|", "a|b|c|", 4, 0},
+      {"", "abc", 1, 0}, {"abcd", "abc", 1, 0}, {"aa", "aaaa", 9999, 3},
+      {"aa", "aaaa", 3, 3}, {"a", "abc", 0, 0}, {"a", "abc", -1, 0},
+      {"c", "abc", 1, 3}, {"x", "", 1, 0}, {"b", "abc", 9999, 1},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(string(c.sec) + " in " + c.texto);
+    EXPECT_EQ(C::buscar_secuencia(c.sec, c.texto, c.n), c.esperado);
+  }
+}
+
+TEST(TokenC, Casos) {
+  struct { const char* texto; int n; const char* esperado; } casos[] = {
+      {"01| A |B|", 2, "A"}, {"a|b", 2, ""}, {"a||c|", 2, ""}, {"abc", 1, ""},
+      {"a|", 0, ""}, {"a|", 1, "a"}, {"a|b|", 2, "b"}, {"a|b|", 3, ""},
+      {"|", 1, ""}, {"a|b|", -3, ""}, {"\t x  |", 1, "x"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(string(c.texto) + "#" + std::to_string(c.n));
+    EXPECT_EQ(C::token_c(c.texto, '|', c.n), c.esperado);
+  }
+}
+
+TEST(Token, Casos) {
+  EXPECT_EQ(C::token("a::b::", "::", 1), "a");
+  EXPECT_EQ(C::token("a::b::", "::", 2), "b");
+  EXPECT_EQ(C::token("a::b::", "::", 3), "");
+  EXPECT_EQ(C::token("a::b", "::", 2), "");
+  EXPECT_EQ(C::token("a:::b::", "::", 2), "");  // overlapping occurrences
+  EXPECT_EQ(C::token("a::b::", "::", 0), "");
+}
+
+TEST(Reemplazar, Casos) {
+  struct { string texto, buscado, reemplazo, esperado; } casos[] = {
+      {"a-b-c", "-", "", "abc"},
+      {"abc", "abcd", "x", "abc"},
+      {"x/y/z", "/", "\\", "x\\y\\z"},
+      {"a   b", "  ", " ", "a b"},  // rescanning joins what a pass creates
+      {"aabb", "ab", "", ""},
+      {"aab", "ab", "bb", "bbb"},
+      {"", "a", "b", ""},
+      {"abc", "", "x", "abc"},
+      {"zd_001 zd_002", "zd_", "qelvar_", "qelvar_001 qelvar_002"},
+      // The replacement holds the searched text: each occurrence is replaced
+      // once and the search continues after the inserted text.
+      {"a-b", "-", "--", "a--b"},
+      {"aa", "a", "aa", "aaaa"},
+      {"$c", "$c", "x$cy", "x$cy"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto + " / " + c.buscado + " / " + c.reemplazo);
+    EXPECT_EQ(C::reemplazar(c.texto, c.buscado, c.reemplazo), c.esperado);
+  }
+}
+
+TEST(Reemplazar, ConservaTextosLargos) {
+  string largo = "a-" + string(20000, 'x') + "-b";
+  EXPECT_EQ(C::reemplazar(largo, "-", ""), "a" + string(20000, 'x') + "b");
+  string espacios(100000, ' ');
+  EXPECT_EQ(C::reemplazar("[" + espacios + "]", "  ", " "), "[ ]");
+}
+
+TEST(Reemplazar, TerminaConParesQueCreanOcurrencias) {
+  // Each replacement forms a new occurrence with its neighbours; the result
+  // is not specified beyond ending, keeping the replacements it made.
+  string r = C::reemplazar("abbbbbbbbbbbbbbbbbbbb", "ab", "bbaa");
+  EXPECT_FALSE(r.empty());
+}
+
+TEST(ConverAb, Casos) {
+  EXPECT_EQ(C::conver_ab("Abc-1", 1), "ABC-1");
+  EXPECT_EQ(C::conver_ab("Abc-1", -1), "abc-1");
+  EXPECT_EQ(C::conver_ab("Abc-1", 7), "abc-1");
+  EXPECT_EQ(C::conver_ab("\xC3\xB1\xE1", 1), "\xC3\xB1\xE1");
+}
+
+}  // namespace

@@ -19,6 +19,7 @@
 // Database access
 
 // Process framework
+#include "process/contexto.h"
 
 // Employee selection
 

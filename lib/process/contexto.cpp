@@ -1,0 +1,26 @@
+#include "process/contexto.h"
+
+#include <cstdio>
+
+est_entorno entorno;
+est_parametros parametros;
+est_sgbd sgbd;
+est_bd bd;
+est_proceso proceso;
+est_permisos permisos;
+
+const char idp[] = "tarelk_07";
+std::string idprog = idp;
+int t_apl = 2;
+int c_msj = 0;
+
+void mensajes(std::string texto) {
+  ++c_msj;
+  if (c_msj == 1) {
+    std::fputs("Content-type: text/html\n\n", stdout);
+    std::fflush(stdout);
+  }
+  std::fwrite(texto.data(), 1, texto.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}

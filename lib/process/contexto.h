@@ -1,0 +1,89 @@
+// The process context of a suite program: the records that `entrar` fills
+// once from the call parameters and that every library service reads
+// instead of taking connection data, database names or the user as
+// arguments; and `mensajes`, the one way the library reports a diagnostic.
+//
+//   mensajes("114: ERROR -> El usuario no es valido.");
+//   // stdout: "Content-type: text/html\n\n114: ERROR -> ...\n"
+//
+// The records exist before main() runs, every text empty and every int 0.
+// The program is single-threaded; nothing here locks.
+#ifndef NOMINA_PROCESS_CONTEXTO_H
+#define NOMINA_PROCESS_CONTEXTO_H
+
+#include <string>
+
+// CGI environment; filled only when the program runs as a CGI program.
+struct est_entorno {
+  std::string consulta;        // QUERY_STRING, decoded (conver_char mode 1)
+  std::string metodo;          // REQUEST_METHOD
+  std::string ip_cliente;      // REMOTE_ADDR
+  std::string agente_usuario;  // HTTP_USER_AGENT
+};
+
+// The call parameters, in the order given.
+struct est_parametros {
+  std::string cadena_conexion;  // parameter 1
+  std::string cadena_proceso;   // parameter 2
+  std::string parametro3;
+  std::string parametro4;
+  std::string parametro5;
+};
+
+// How to reach the database server: the four values every service passes,
+// in this order, to CL005_BD_MYSQL::conectar_sgbd.
+struct est_sgbd {
+  std::string servidor;
+  std::string usuario;
+  std::string password;
+  int puerto = 0;  // 3306 once entrar has read a port of 0 or none
+};
+
+// The company's databases.
+struct est_bd {
+  std::string nombre;     // company database
+  std::string dato6;
+  std::string dato7;
+  std::string historica;  // employee tables of closed payrolls
+  std::string dato9;
+  std::string dato10;
+  std::string dato11;
+};
+
+struct est_proceso {
+  int numero = 0;  // selects how strictly entrar validates the user
+};
+
+// The user's privileges for this program, for the program's own use.
+struct est_permisos {
+  int insertar = 0;
+  int actualizar = 0;
+  int borrar = 0;
+  std::string tipos_nom;
+  std::string areas;
+  std::string campos;
+  std::string procesos;
+};
+
+extern est_entorno entorno;
+extern est_parametros parametros;
+extern est_sgbd sgbd;
+extern est_bd bd;
+extern est_proceso proceso;
+extern est_permisos permisos;
+
+// The program identifier, "tarelk_07".
+extern const char idp[];
+// ID_PROGRAMA of the privilege lookup and the audit log; starts as idp.
+extern std::string idprog;
+// 2 at start; entrar sets 1 when the parameters come from the command line.
+extern int t_apl;
+// Messages written so far by mensajes.
+extern int c_msj;
+
+// Writes `texto` and a line end to standard output and flushes. The first
+// call of the process writes "Content-type: text/html" and an empty line
+// before it, whatever way the program was started.
+void mensajes(std::string texto);
+
+#endif  // NOMINA_PROCESS_CONTEXTO_H

@@ -1,3 +1,746 @@
 #include "genera_xml.h"
 
-int genera_xml(const std::string&, const std::string&) { return 1; }
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "text/cadenas.h"
+
+namespace {
+
+// The names of the extract's fields, in field order, held in the record
+// format itself: name i is token_c(kNombresCampos, '|', i), exactly as field i
+// is taken from a record.
+constexpr char kNombresCampos[] =
+    "ID_EMPLEADO|MOVIMIENTO|"
+    "APELLIDO_PATERNO|APELLIDO_MATERNO|NOMBRE|SEXO|RFC|CURP|SEGURIDAD_SOCIAL|"
+    "FECHA_IR|BAJA|FECHA_BAJA|CAUSA_BAJA|TIPO_CONTRATO|VEN_CONTRATO|"
+    "AREA|DEPTO|SUBDEPTO|PUESTO|PLAZA|CLASIFICADOR|DHQ_TRABAJA|TURNO|"
+    "SUELDO_ACTUAL|SUELDO_ACTUAL_FMOD|SUELDO_ANTERIOR|"
+    "SCOMPLE_01|SCOMPLE_01_FMOD|SCOMPLE_02|SCOMPLE_02_FMOD|SCOMPLE_03|"
+    "SCOMPLE_03_FMOD|SCOMPLE_04|SCOMPLE_04_FMOD|SCOMPLE_05|SCOMPLE_05_FMOD|"
+    "FORMA_PAGO|ID_BANCO|CUENTA_BANCO|ZONA_ECONOMICA|CUENTA_POLIZA|SINDICATO|"
+    "DIRECCION|COLONIA|MUNICIPIO|CIUDAD|CPOSTAL|TELEFONOS|CORREOS|"
+    "KIOSCO_USUARIO|KIOSCO_PASSWORD|KIOSCO_BANDERAS|KIOSCO_PARAMETROS|"
+    "DCA_01|DCA_02|DCA_03|DCA_04|DCA_05|DCA_06|DCA_07|DCA_08|DCA_09|DCA_10|"
+    "DCA_11|DCA_12|DCA_13|DCA_14|DCA_15|DCA_16|DCA_17|DCA_18|DCA_19|DCA_20|"
+    "DCA_21|DCA_22|DCA_23|DCA_24|DCA_25|DCA_26|DCA_27|DCA_28|DCA_29|DCA_30|"
+    "DCN_01|DCN_02|DCN_03|DCN_04|DCN_05|DCN_06|DCN_07|DCN_08|DCN_09|DCN_10|"
+    "DCN_11|DCN_12|DCN_13|DCN_14|DCN_15|DCN_16|DCN_17|DCN_18|DCN_19|DCN_20|"
+    "DCF_01|DCF_02|DCF_03|DCF_04|DCF_05|DCF_06|DCF_07|DCF_08|DCF_09|DCF_10|"
+    "TMB_01|TMB_02|TMB_03|TMB_04|TMB_05|TMB_06|TMB_07|TMB_08|TMB_09|TMB_10|";
+
+constexpr int kCampos = 123;
+
+constexpr int contar_separadores(const char* texto) {
+  int n = 0;
+  for (; *texto != '\0'; ++texto) n += *texto == '|';
+  return n;
+}
+static_assert(contar_separadores(kNombresCampos) == kCampos,
+              "one name per field of the record");
+
+// Fields that carry a code and a description separated by the first space.
+constexpr const char* kCamposCodigo[] = {"AREA", "DEPTO", "SUBDEPTO", "PUESTO"};
+constexpr size_t kAnchoClave = 8;           // identifier, codes, TMB_ values
+constexpr size_t kLargoDescripcion = 150;   // bytes kept after the code
+
+constexpr char kCabecera[] =
+    "<?xml version='1.0' encoding='UTF-8'?>\n"
+    "<contenido>\n"
+    "<usuario> USUARIO </usuario>\n"
+    "<password> PASSWORD </password>\n"
+    "<empresa numero='000'>\n";
+constexpr char kPie[] = "</empresa>\n</contenido>\n";
+
+constexpr char kSinOrigen[] = "ERROR: No existe el archivo de origen.";
+constexpr char kSinDestino[] = "ERROR: No fue posible crear archivo de salida ";
+constexpr char kFallaLectura[] =
+    "ERROR: No fue posible leer completo el archivo de origen; el documento "
+    "de salida qued\xC3\xB3 incompleto.";
+constexpr char kFallaEscritura[] =
+    "ERROR: No fue posible escribir completo el archivo de salida; el "
+    "documento qued\xC3\xB3 incompleto.";
+constexpr char kAvisoUtf8[] =
+    "AVISO: El archivo de origen no parece estar codificado en UTF-8; "
+    "convi\xC3\xA9rtalo a UTF-8 y genere de nuevo el documento.";
+
+constexpr size_t kBloqueLectura = size_t{1} << 18;
+constexpr size_t kBufferSalida = size_t{1} << 18;
+// Bytes after the end of the data in both buffers that short fixed-size
+// copies may read or write.
+constexpr size_t kHolgura = 64;
+
+constexpr size_t nombre_mas_largo(const char* lista) {
+  size_t mayor = 0, actual = 0;
+  for (; *lista != '\0'; ++lista) {
+    actual = *lista == '|' ? 0 : actual + 1;
+    if (actual > mayor) mayor = actual;
+  }
+  return mayor;
+}
+// Room for the longest opening tag "<campo id='NAME'> ".
+constexpr size_t kApertura = 32;
+static_assert(11 + nombre_mas_largo(kNombresCampos) + 3 <= kApertura,
+              "every opening tag fits");
+
+void decir(std::FILE* flujo, const char* linea) {
+  std::fputs(linea, flujo);
+  std::fputc('\n', flujo);
+  std::fflush(flujo);
+}
+
+// Bytes that the record scan must look at: the separator, NUL (a field read
+// as a C string ends there) and the characters that XML escapes.
+enum Marca : uint8_t { kNormal = 0, kSeparador, kNul, kEspecial };
+constexpr std::array<uint8_t, 256> kMarcas = [] {
+  std::array<uint8_t, 256> m{};
+  m[static_cast<unsigned char>('|')] = kSeparador;
+  m[0] = kNul;
+  for (char c : {'&', '<', '>', '\''}) m[static_cast<unsigned char>(c)] = kEspecial;
+  return m;
+}();
+
+// Space, tab, line feed, vertical tab, form feed or carriage return.
+bool es_blanco(char c) {
+  return (c == ' ') | (static_cast<unsigned char>(c - '\t') <= '\r' - '\t');
+}
+
+// Leading whitespace and trailing spaces removed, as token_c trims a field.
+std::string_view recortar(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && es_blanco(t[i])) ++i;
+  size_t n = t.size();
+  while (n > i && t[n - 1] == ' ') --n;
+  return t.substr(i, n - i);
+}
+
+bool es_continuacion(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or code points above U+10FFFF).
+bool es_utf8(std::string_view t) {
+  const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+  size_t n = t.size();
+  size_t i = 0;
+  while (i < n) {
+#if defined(__SSE2__)
+    if (i + 16 <= n) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(v) == 0) {
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    if (i + 8 <= n) {
+      uint64_t ocho;
+      std::memcpy(&ocho, p + i, 8);
+      if ((ocho & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t largo;
+    unsigned char min = 0x80, max = 0xBF;  // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      largo = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      largo = 3;
+      if (c == 0xE0) min = 0xA0;
+      if (c == 0xED) max = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      largo = 4;
+      if (c == 0xF0) min = 0x90;
+      if (c == 0xF4) max = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < largo || p[i + 1] < min || p[i + 1] > max) return false;
+    for (size_t k = 2; k < largo; ++k) {
+      if (!es_continuacion(static_cast<char>(p[i + k]))) return false;
+    }
+    i += largo;
+  }
+  return true;
+}
+
+// The description after a code, cut to kLargoDescripcion bytes. A cut that
+// would fall inside a UTF-8 character moves back to that character's first
+// byte, so that the document never holds half a character.
+std::string_view cortar_descripcion(std::string_view d) {
+  if (d.size() <= kLargoDescripcion) return d;
+  size_t corte = kLargoDescripcion;
+  if (es_continuacion(d[corte])) {
+    for (size_t j = corte; j-- > corte - 3;) {
+      if (static_cast<unsigned char>(d[j]) >= 0xC0) {
+        corte = j;
+        break;
+      }
+      if (!es_continuacion(d[j])) break;
+    }
+  }
+  return d.substr(0, corte);
+}
+
+// Number of set bits, without a loop (the portable popcount).
+size_t bits_en(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<size_t>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// Finds the positions of the first kCampos separators of `linea` and
+// returns how many it found (kCampos at most); `fin` has room for
+// kCampos + 64 entries, the ones past the count being scratch. Also notes the
+// position of the first NUL byte when one comes before the last of those
+// separators, whether any byte that XML escapes may be among the fields, and
+// whether some field may need trimming (whitespace after a separator or at
+// the start, a space before a separator). The bytes are taken 64 at a time
+// as bit masks; the last block may read into the kHolgura bytes after the
+// line, which its mask leaves out. Without SSE2 every line counts as one
+// that needs trimming.
+size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
+                          bool& especial, bool& recorte) {
+  const char* p = linea.data();
+  size_t n = 0;
+#if defined(__SSE2__)
+  const __m128i separador = _mm_set1_epi8('|');
+  const __m128i cero = _mm_setzero_si128();
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i menor = _mm_set1_epi8('<');
+  const __m128i mayor = _mm_set1_epi8('>');
+  const __m128i apostrofo = _mm_set1_epi8('\'');
+  auto mascara = [](__m128i x) {
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));
+  };
+  const __m128i espacio = _mm_set1_epi8(' ');
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i controles = _mm_set1_epi8('\r' - '\t');
+  uint64_t antes_separador = 1;  // the line's start counts as one
+  uint64_t antes_espacio = 0;
+  for (size_t k = 0; k < linea.size() && n < kCampos; k += 64) {
+    uint64_t separadores = 0, ceros = 0, raros = 0, blancos = 0, espacios = 0;
+    for (int j = 0; j < 4; ++j) {
+      __m128i v =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16 * j));
+      __m128i r = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, menor)),
+          _mm_or_si128(_mm_cmpeq_epi8(v, mayor), _mm_cmpeq_epi8(v, apostrofo)));
+      __m128i es = _mm_cmpeq_epi8(v, espacio);
+      __m128i c = _mm_sub_epi8(v, tab);  // '\t'..'\r' become 0..4
+      __m128i b = _mm_or_si128(
+          es, _mm_cmpeq_epi8(_mm_min_epu8(c, controles), c));
+      separadores |= mascara(_mm_cmpeq_epi8(v, separador)) << (16 * j);
+      ceros |= mascara(_mm_cmpeq_epi8(v, cero)) << (16 * j);
+      raros |= mascara(r) << (16 * j);
+      blancos |= mascara(b) << (16 * j);
+      espacios |= mascara(es) << (16 * j);
+    }
+    if (linea.size() - k < 64) {
+      uint64_t dentro = (uint64_t{1} << (linea.size() - k)) - 1;
+      separadores &= dentro;
+      ceros &= dentro;
+      raros &= dentro;
+      blancos &= dentro;
+      espacios &= dentro;
+    }
+    if (raros != 0) especial = true;
+    uint64_t inicios = (separadores << 1) | antes_separador;
+    uint64_t finales = (espacios << 1) | antes_espacio;
+    if (((inicios & blancos) | (finales & separadores)) != 0) recorte = true;
+    antes_separador = separadores >> 63;
+    antes_espacio = espacios >> 63;
+    if (ceros != 0 && nul == linea.size()) {
+      nul = k + static_cast<size_t>(__builtin_ctzll(ceros));
+    }
+    // Positions of the set bits: a fixed number written without tests (the
+    // top bit keeps __builtin_ctzll defined once the mask is spent), then
+    // the rest, if any, one by one.
+    size_t cuenta = bits_en(separadores);
+    size_t* d = fin + n;
+    constexpr uint64_t kTope = uint64_t{1} << 63;
+    for (size_t j = 0; j < 24; ++j) {
+      d[j] = k + static_cast<size_t>(__builtin_ctzll(separadores | kTope));
+      separadores &= separadores - 1;
+    }
+    for (size_t j = 24; j < cuenta; ++j) {
+      d[j] = k + static_cast<size_t>(__builtin_ctzll(separadores));
+      separadores &= separadores - 1;
+    }
+    n += cuenta;
+  }
+#else
+  recorte = true;
+  for (size_t k = 0; k < linea.size() && n < kCampos; ++k) {
+    uint8_t marca = kMarcas[static_cast<unsigned char>(p[k])];
+    if (marca == kNormal) continue;
+    if (marca == kSeparador) {
+      fin[n++] = k;
+    } else if (marca == kNul) {
+      if (nul == linea.size()) nul = k;
+    } else {
+      especial = true;
+    }
+  }
+#endif
+  return n < kCampos ? n : kCampos;
+}
+
+// The document, written through one large buffer. The first failed write is
+// remembered; later output is dropped.
+class Salida {
+ public:
+  explicit Salida(std::FILE* archivo)
+      : archivo_(archivo), datos_(new char[kBufferSalida + kHolgura]) {}
+
+  void poner(const char* p, size_t n) {
+    if (n <= kBufferSalida - usado_) {
+      std::memcpy(datos_.get() + usado_, p, n);
+      usado_ += n;
+    } else {
+      poner_largo(p, n);
+    }
+  }
+  void poner(std::string_view t) { poner(t.data(), t.size()); }
+  template <size_t N>
+  void poner(const char (&literal)[N]) {
+    poner(literal, N - 1);
+  }
+
+  // Room for `n` bytes, followed by kHolgura more that may be scribbled on,
+  // written directly and handed back with confirmar(); nullptr when `n` is
+  // larger than the buffer.
+  char* reservar(size_t n) {
+    if (n > kBufferSalida) return nullptr;
+    if (n > kBufferSalida - usado_) vaciar();
+    return datos_.get() + usado_;
+  }
+  void confirmar(const char* fin) {
+    usado_ = static_cast<size_t>(fin - datos_.get());
+  }
+
+  bool fallo() const { return fallo_; }
+
+  // Writes what is buffered and closes the file; false when any write or the
+  // close failed.
+  bool cerrar() {
+    vaciar();
+    if (std::fclose(archivo_) != 0) fallo_ = true;
+    archivo_ = nullptr;
+    return !fallo_;
+  }
+
+ private:
+  void escribir(const char* p, size_t n) {
+    if (!fallo_ && n > 0 && std::fwrite(p, 1, n, archivo_) != n) fallo_ = true;
+  }
+  void vaciar() {
+    escribir(datos_.get(), usado_);
+    usado_ = 0;
+  }
+  void poner_largo(const char* p, size_t n) {
+    vaciar();
+    if (n >= kBufferSalida) {
+      escribir(p, n);
+    } else {
+      std::memcpy(datos_.get(), p, n);
+      usado_ = n;
+    }
+  }
+
+  std::FILE* archivo_;
+  std::unique_ptr<char[]> datos_;
+  size_t usado_ = 0;
+  bool fallo_ = false;
+};
+
+// The document's one XML escaping routine. Writes the value with '&', '<'
+// and '>' as entities and, inside a single-quoted attribute, the apostrophe
+// too; every other byte is copied as it is.
+void poner_xml(Salida& salida, std::string_view valor, bool en_atributo) {
+  size_t desde = 0;
+  for (size_t i = 0; i < valor.size(); ++i) {
+    std::string_view entidad;
+    switch (valor[i]) {
+      case '&': entidad = "&amp;"; break;
+      case '<': entidad = "&lt;"; break;
+      case '>': entidad = "&gt;"; break;
+      case '\'':
+        if (en_atributo) entidad = "&apos;";
+        break;
+      default: break;
+    }
+    if (entidad.empty()) continue;
+    salida.poner(valor.substr(desde, i - desde));
+    salida.poner(entidad);
+    desde = i + 1;
+  }
+  salida.poner(valor.substr(desde));
+}
+
+// Lines of the extract, each whole whatever its length, without its line
+// feed. The buffer grows only for a line longer than itself, and always has
+// kHolgura readable bytes after the last byte read.
+class Lector {
+ public:
+  explicit Lector(std::FILE* archivo)
+      : archivo_(archivo), datos_(kBloqueLectura + kHolgura) {}
+
+  // Next line in `linea`; false at the end of the file or after a read error.
+  bool siguiente(std::string_view& linea) {
+    for (;;) {
+      const char* base = datos_.data();
+      const void* fin_linea =
+          std::memchr(base + buscado_, '\n', lleno_ - buscado_);
+      if (fin_linea != nullptr) {
+        size_t fin =
+            static_cast<size_t>(static_cast<const char*>(fin_linea) - base);
+        linea = std::string_view(base + inicio_, fin - inicio_);
+        inicio_ = buscado_ = fin + 1;
+        return true;
+      }
+      buscado_ = lleno_;
+      if (agotado_) {
+        if (inicio_ == lleno_) return false;
+        linea = std::string_view(base + inicio_, lleno_ - inicio_);
+        inicio_ = buscado_ = lleno_;
+        return true;
+      }
+      leer();
+    }
+  }
+
+  bool fallo() const { return fallo_; }
+
+ private:
+  size_t capacidad() const { return datos_.size() - kHolgura; }
+
+  void leer() {
+    // Keep the unfinished line at the front; grow when it fills the buffer.
+    size_t pendiente = lleno_ - inicio_;
+    if (inicio_ > 0) {
+      std::memmove(datos_.data(), datos_.data() + inicio_, pendiente);
+      buscado_ -= inicio_;
+      inicio_ = 0;
+      lleno_ = pendiente;
+    }
+    if (lleno_ == capacidad()) datos_.resize(capacidad() * 2 + kHolgura);
+    size_t leido =
+        std::fread(datos_.data() + lleno_, 1, capacidad() - lleno_, archivo_);
+    lleno_ += leido;
+    if (leido == 0) {
+      agotado_ = true;
+      fallo_ = std::ferror(archivo_) != 0;
+      if (fallo_) inicio_ = lleno_;  // a partial last line is not a line
+    }
+  }
+
+  std::FILE* archivo_;
+  std::vector<char> datos_;
+  size_t inicio_ = 0;   // start of the next line
+  size_t buscado_ = 0;  // bytes before this hold no line feed
+  size_t lleno_ = 0;    // bytes read into datos_
+  bool agotado_ = false;
+  bool fallo_ = false;
+};
+
+// How a field's value is written.
+enum class Forma : uint8_t {
+  kTal,     // as it is
+  kCodigo,  // code and description
+  kClave,   // right-justified like the identifier
+};
+
+// What the document needs of each field, computed once from the list.
+struct Campo {
+  std::array<char, kApertura> apertura{};  // "<campo id='NAME'> ", padded
+  size_t largo = 0;                        // bytes of the opening tag
+  Forma forma = Forma::kTal;
+};
+
+std::vector<Campo> preparar_campos() {
+  std::vector<Campo> campos(kCampos);
+  for (int i = 3; i <= kCampos; ++i) {
+    std::string nombre = CL002_CADENAS::quitar_espacios(
+        CL002_CADENAS::token_c(kNombresCampos, '|', i), 0);
+    std::string apertura = "<campo id='" + nombre + "'> ";
+    Campo& c = campos[static_cast<size_t>(i - 1)];
+    std::memcpy(c.apertura.data(), apertura.data(), apertura.size());
+    c.largo = apertura.size();
+    for (const char* n : kCamposCodigo) {
+      if (nombre == n) c.forma = Forma::kCodigo;
+    }
+    if (CL002_CADENAS::subcadena(nombre, 1, 4) == "TMB_") c.forma = Forma::kClave;
+  }
+  return campos;
+}
+
+// Runs of consecutive fields (from field 3 on) written the same way.
+struct Tramo {
+  size_t desde, hasta;  // 0-based, hasta excluded
+  Forma forma;
+};
+
+std::vector<Tramo> preparar_tramos(const std::vector<Campo>& campos) {
+  std::vector<Tramo> tramos;
+  for (size_t i = 2; i < campos.size(); ++i) {
+    if (tramos.empty() || tramos.back().forma != campos[i].forma) {
+      tramos.push_back({i, i, campos[i].forma});
+    }
+    tramos.back().hasta = i + 1;
+  }
+  return tramos;
+}
+
+// Writes `valor` right-justified to kAnchoClave bytes with '0': shorter
+// values are padded on the left, longer ones keep their last bytes.
+void poner_justificado(Salida& salida, std::string_view valor, bool en_atributo) {
+  if (valor.size() >= kAnchoClave) {
+    poner_xml(salida, valor.substr(valor.size() - kAnchoClave), en_atributo);
+    return;
+  }
+  static constexpr char kCeros[] = "00000000";
+  salida.poner(kCeros, kAnchoClave - valor.size());
+  poner_xml(salida, valor, en_atributo);
+}
+
+// The same straight into reserved room, for a value with nothing to escape.
+char* justificado(char* o, std::string_view valor) {
+  if (valor.size() >= kAnchoClave) {
+    std::memcpy(o, valor.data() + valor.size() - kAnchoClave, kAnchoClave);
+  } else {
+    size_t ceros = kAnchoClave - valor.size();
+    std::memset(o, '0', ceros);
+    std::memcpy(o + ceros, valor.data(), valor.size());
+  }
+  return o + kAnchoClave;
+}
+
+constexpr size_t kLargoCierre = 9;
+// " </campo>", padded for a fixed-size copy.
+constexpr char kCierreCampo[16] = " </campo>";
+// Worst case of the bytes written for one field beyond its own value.
+constexpr size_t kExtraCampo = kApertura + kAnchoClave + 1 + kLargoCierre;
+
+class Conversion {
+ public:
+  explicit Conversion(Salida& salida)
+      : salida_(salida),
+        campos_(preparar_campos()),
+        tramos_(preparar_tramos(campos_)) {}
+
+  void linea(std::string_view linea) {
+    if (!aviso_utf8_ && !es_utf8(linea)) {
+      aviso_utf8_ = true;
+      decir(stderr, kAvisoUtf8);
+    }
+
+    // One pass finds the first kCampos separators; a line with fewer is not
+    // a record. A field whose separator comes after a NUL byte is empty.
+    std::array<size_t, kCampos + 64> fin;
+    size_t nul = linea.size();
+    bool especial = false;
+    bool recorte = false;
+    if (buscar_separadores(linea, fin.data(), nul, especial, recorte) < kCampos) {
+      return;
+    }
+
+    auto campo = [&](size_t i) -> std::string_view {
+      if (fin[i] > nul) return {};
+      size_t desde = i == 0 ? 0 : fin[i - 1] + 1;
+      return recortar(linea.substr(desde, fin[i] - desde));
+    };
+
+    salida_.poner("<empleado id='");
+    poner_justificado(salida_, campo(0), true);
+    salida_.poner("' movimiento='");
+    poner_xml(salida_, campo(1), true);
+    salida_.poner("'>");
+    char* o = nullptr;
+    if (!especial && nul == linea.size()) {
+      o = salida_.reservar(linea.size() + kCampos * kExtraCampo);
+    }
+    if (o != nullptr) {
+      for (const Tramo& t : tramos_) {
+        if (t.forma != Forma::kTal) {
+          o = campos_formados(linea.data(), fin.data(), t, o);
+        } else if (recorte) {
+          o = campos_tal<true>(linea.data(), fin.data(), t, o);
+        } else {
+          o = campos_tal<false>(linea.data(), fin.data(), t, o);
+        }
+      }
+      salida_.confirmar(o);
+    } else {
+      for (size_t i = 2; i < kCampos; ++i) campo_escapado(campo(i), campos_[i]);
+    }
+    salida_.poner("</empleado>\n");
+  }
+
+ private:
+  // The fields of a run written as they are, from a line with nothing to
+  // escape, into room reserved for them. Every field's bytes are written and
+  // then kept only when its value is not empty, which keeps the loop free of
+  // hard-to-guess branches; the fixed-size copies may run past what is kept,
+  // into the slack of both buffers. An empty field starts and ends at a
+  // separator.
+  template <bool kRecortar>
+  char* campos_tal(const char* base, const size_t* fin, const Tramo& t,
+                   char* o) const {
+    for (size_t i = t.desde; i < t.hasta; ++i) {
+      const char* a = base + fin[i - 1] + 1;
+      const char* b = base + fin[i];
+      if (kRecortar) {
+        while (a < b && es_blanco(*a)) ++a;
+        while (b > a && b[-1] == ' ') --b;
+      }
+      size_t largo = static_cast<size_t>(b - a);
+      const Campo& c = campos_[i];
+      std::memcpy(o, c.apertura.data(), kApertura);
+      char* v = o + c.largo;
+      if (largo <= 16) {
+        std::memcpy(v, a, 16);
+      } else {
+        std::memcpy(v, a, largo);
+      }
+      v += largo;
+      std::memcpy(v, kCierreCampo, 16);
+      v += kLargoCierre;
+      o = largo != 0 ? v : o;
+    }
+    return o;
+  }
+
+  // The fields of a run of codes with descriptions or of justified values,
+  // likewise.
+  char* campos_formados(const char* base, const size_t* fin, const Tramo& t,
+                        char* o) const {
+    for (size_t i = t.desde; i < t.hasta; ++i) {
+      std::string_view valor = recortar(std::string_view(
+          base + fin[i - 1] + 1, fin[i] - fin[i - 1] - 1));
+      if (valor.empty()) continue;
+      const Campo& c = campos_[i];
+      std::memcpy(o, c.apertura.data(), kApertura);
+      o += c.largo;
+      size_t espacio =
+          t.forma == Forma::kCodigo ? valor.find(' ') : std::string_view::npos;
+      if (espacio != std::string_view::npos) {
+        o = justificado(o, valor.substr(0, espacio));
+        *o++ = ' ';
+        std::string_view d = cortar_descripcion(valor.substr(espacio + 1));
+        std::memcpy(o, d.data(), d.size());
+        o += d.size();
+      } else if (t.forma == Forma::kClave) {
+        o = justificado(o, valor);
+      } else {
+        std::memcpy(o, valor.data(), valor.size());
+        o += valor.size();
+      }
+      std::memcpy(o, kCierreCampo, kLargoCierre);
+      o += kLargoCierre;
+    }
+    return o;
+  }
+
+  // One field of a line that needs escaping or holds a NUL, or that is too
+  // long for the buffer.
+  void campo_escapado(std::string_view v, const Campo& c) {
+    if (v.empty()) return;
+    salida_.poner(c.apertura.data(), c.largo);
+    size_t espacio =
+        c.forma == Forma::kCodigo ? v.find(' ') : std::string_view::npos;
+    if (espacio != std::string_view::npos) {
+      poner_justificado(salida_, v.substr(0, espacio), false);
+      salida_.poner(" ");
+      poner_xml(salida_, cortar_descripcion(v.substr(espacio + 1)), false);
+    } else if (c.forma == Forma::kClave) {
+      poner_justificado(salida_, v, false);
+    } else {
+      poner_xml(salida_, v, false);
+    }
+    salida_.poner(kCierreCampo, kLargoCierre);
+  }
+
+  Salida& salida_;
+  std::vector<Campo> campos_;
+  std::vector<Tramo> tramos_;
+  bool aviso_utf8_ = false;
+};
+
+bool es_directorio(std::FILE* archivo) {
+  struct stat st;
+  return fstat(fileno(archivo), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when `ruta` names the file already open as `archivo`: truncating it
+// would destroy the extract before it is read.
+bool es_el_mismo(std::FILE* archivo, const std::string& ruta) {
+  struct stat abierto, otro;
+  return fstat(fileno(archivo), &abierto) == 0 &&
+         stat(ruta.c_str(), &otro) == 0 && abierto.st_dev == otro.st_dev &&
+         abierto.st_ino == otro.st_ino;
+}
+
+}  // namespace
+
+int genera_xml(const std::string& origen, const std::string& destino) {
+  std::FILE* fuente = std::fopen(origen.c_str(), "r");
+  if (fuente != nullptr && es_directorio(fuente)) {
+    std::fclose(fuente);
+    fuente = nullptr;
+  }
+  if (fuente == nullptr) {
+    decir(stdout, kSinOrigen);
+    return 1;
+  }
+  std::FILE* documento =
+      es_el_mismo(fuente, destino) ? nullptr : std::fopen(destino.c_str(), "w");
+  if (documento == nullptr) {
+    decir(stdout, kSinDestino);
+    std::fclose(fuente);
+    return 1;
+  }
+  // Both sides go through the buffers above, never through stdio's.
+  std::setvbuf(fuente, nullptr, _IONBF, 0);
+  std::setvbuf(documento, nullptr, _IONBF, 0);
+
+  Salida salida(documento);
+  salida.poner(kCabecera);
+  Lector lector(fuente);
+  Conversion conversion(salida);
+  std::string_view linea;
+  while (!salida.fallo() && lector.siguiente(linea)) conversion.linea(linea);
+  bool leido = !lector.fallo();
+  std::fclose(fuente);
+  if (leido) salida.poner(kPie);
+  bool escrito = salida.cerrar();
+
+  if (!escrito) {
+    decir(stdout, kFallaEscritura);
+    return 2;
+  }
+  if (!leido) {
+    decir(stdout, kFallaLectura);
+    return 2;
+  }
+  return 0;
+}

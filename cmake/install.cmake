@@ -26,5 +26,8 @@ install(FILES ${PROJECT_BINARY_DIR}/nominaConfig.cmake
               ${PROJECT_BINARY_DIR}/nominaConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nomina)
 
+file(RELATIVE_PATH NOMINA_PC_A_PREFIJO
+     "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" NOMINA_PC_A_PREFIJO "${NOMINA_PC_A_PREFIJO}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/nomina.pc.in ${PROJECT_BINARY_DIR}/nomina.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/nomina.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

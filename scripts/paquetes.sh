@@ -8,7 +8,7 @@ PAQUETES=(
   # build
   cmake ninja-build make g++ clang libclang-rt-14-dev pkg-config
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils gawk
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils gawk time
   # database session and its test server
   libmariadb-dev mariadb-server mariadb-client
   # web server for the CGI tests

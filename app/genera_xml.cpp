@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
+// SSE2 (every x86-64) scans sixteen bytes at a time; elsewhere, or built
+// with NOMINA_SIN_SIMD, a byte loop gives the same results.
+#if defined(__SSE2__) && !defined(NOMINA_SIN_SIMD)
+#define NOMINA_SIMD 1
 #include <emmintrin.h>
 #endif
 
@@ -100,6 +103,7 @@ void decir(std::FILE* flujo, const char* linea) {
   std::fflush(flujo);
 }
 
+#if !defined(NOMINA_SIMD)
 // Bytes that the record scan must look at: the separator, NUL (a field read
 // as a C string ends there) and the characters that XML escapes.
 enum Marca : uint8_t { kNormal = 0, kSeparador, kNul, kEspecial };
@@ -110,6 +114,8 @@ constexpr std::array<uint8_t, 256> kMarcas = [] {
   for (char c : {'&', '<', '>', '\''}) m[static_cast<unsigned char>(c)] = kEspecial;
   return m;
 }();
+#endif
+
 
 // Space, tab, line feed, vertical tab, form feed or carriage return.
 bool es_blanco(char c) {
@@ -136,7 +142,7 @@ bool es_utf8(std::string_view t) {
   size_t n = t.size();
   size_t i = 0;
   while (i < n) {
-#if defined(__SSE2__)
+#if defined(NOMINA_SIMD)
     if (i + 16 <= n) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       if (_mm_movemask_epi8(v) == 0) {
@@ -200,6 +206,7 @@ std::string_view cortar_descripcion(std::string_view d) {
   return d.substr(0, corte);
 }
 
+#if defined(NOMINA_SIMD)
 // Number of set bits, without a loop (the portable popcount).
 size_t bits_en(uint64_t x) {
   x = x - ((x >> 1) & 0x5555555555555555ULL);
@@ -207,6 +214,7 @@ size_t bits_en(uint64_t x) {
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
   return static_cast<size_t>((x * 0x0101010101010101ULL) >> 56);
 }
+#endif
 
 // Finds the positions of the first kCampos separators of `linea` and
 // returns how many it found (kCampos at most); `fin` has room for
@@ -216,13 +224,13 @@ size_t bits_en(uint64_t x) {
 // whether some field may need trimming (whitespace after a separator or at
 // the start, a space before a separator). The bytes are taken 64 at a time
 // as bit masks; the last block may read into the kHolgura bytes after the
-// line, which its mask leaves out. Without SSE2 every line counts as one
+// line, which its mask leaves out. The byte loop counts every line as one
 // that needs trimming.
 size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
                           bool& especial, bool& recorte) {
   const char* p = linea.data();
   size_t n = 0;
-#if defined(__SSE2__)
+#if defined(NOMINA_SIMD)
   const __m128i separador = _mm_set1_epi8('|');
   const __m128i cero = _mm_setzero_si128();
   const __m128i amp = _mm_set1_epi8('&');

@@ -65,6 +65,10 @@ class CL002_CADENAS {
   // spaces with "  " -> " " give one space. When the replacement itself holds
   // the searched text that rescanning would never end; then the search goes on
   // after each inserted replacement instead ("a-b", "-", "--" gives "a--b").
+  // A replacement at least as long as `buscado` can also keep forming new
+  // occurrences with its neighbours ("ab" -> "bbaa" never ends); such
+  // rescanning stops after about four times the text's length of
+  // replacements, and the search then goes on after each replacement.
   // Unchanged when the text or `buscado` is empty or `buscado` is longer than
   // the text. Every byte of the text is kept, whatever its length.
   static std::string reemplazar(std::string texto, std::string buscado,

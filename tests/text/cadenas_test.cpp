@@ -157,6 +157,9 @@ TEST(Reemplazar, TerminaConParesQueCreanOcurrencias) {
   // is not specified beyond ending, keeping the replacements it made.
   string r = C::reemplazar("abbbbbbbbbbbbbbbbbbbb", "ab", "bbaa");
   EXPECT_FALSE(r.empty());
+  // Growing pairs that end within the budget keep the rescanning results.
+  EXPECT_EQ(C::reemplazar("aab", "ab", "bba"), "bbbbaa");
+  EXPECT_EQ(C::reemplazar("abab", "ab", "ba"), "bbaa");
 }
 
 TEST(ConverAb, Casos) {

@@ -17,6 +17,8 @@
 // Dates and times
 
 // Database access
+#include "database/sql.h"
+#include "database/bd_mysql.h"
 
 // Process framework
 #include "process/contexto.h"

@@ -10,11 +10,13 @@
 
 // Text utilities
 #include "text/cadenas.h"
+#include "text/conversion.h"
 
 // Numbers and vectors
 #include "numbers/numeros.h"
 
 // Dates and times
+#include "dates/fechas.h"
 
 // Database access
 #include "database/sql.h"

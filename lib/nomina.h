@@ -24,6 +24,8 @@
 // Employee selection
 
 // File-system utilities
+#include "files/directorios.h"
+#include "files/proceso.h"
 
 // Mail dispatch
 

@@ -8,7 +8,9 @@
 //
 // Directory paths END with their separator: an entry's path is the directory
 // path followed directly by the entry's name ("/tmp/lote" + "a.txt" is
-// "/tmp/lotea.txt"). directorio_vaciar also accepts '\' as the separator.
+// "/tmp/lotea.txt"), so a path without it fails on its first entry (an
+// empty directory still lists as empty) and nothing beside the directory is
+// touched. directorio_vaciar also accepts '\' as the separator.
 #ifndef NOMINA_FILES_DIRECTORIOS_H
 #define NOMINA_FILES_DIRECTORIOS_H
 

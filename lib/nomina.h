@@ -26,6 +26,7 @@
 // File-system utilities
 #include "files/directorios.h"
 #include "files/proceso.h"
+#include "files/recodificar.h"
 
 // Mail dispatch
 

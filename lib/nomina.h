@@ -20,6 +20,7 @@
 
 // Process framework
 #include "process/contexto.h"
+#include "process/empresas.h"
 
 // Employee selection
 

@@ -24,10 +24,14 @@
 
 // Process framework
 #include "process/contexto.h"
+#include "process/empresas.h"
 
 // Employee selection
 
 // File-system utilities
+#include "files/directorios.h"
+#include "files/proceso.h"
+#include "files/recodificar.h"
 
 // Mail dispatch
 

@@ -25,6 +25,8 @@
 // Process framework
 #include "process/contexto.h"
 #include "process/empresas.h"
+#include "process/archivo_mensajes.h"
+#include "process/bitacora.h"
 
 // Employee selection
 
@@ -34,6 +36,8 @@
 #include "files/recodificar.h"
 
 // Mail dispatch
+#include "mail/comillas.h"
+#include "mail/correo.h"
 
 // PDF printing
 

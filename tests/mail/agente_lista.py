@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """A small mail agent in the list syntax, for the mail tests:
 
     agente_lista.py REGISTRO [-noenviar] -server S -port P -user U

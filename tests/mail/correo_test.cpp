@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ajustes_prueba.h"
+#include "process/contexto.h"
 #include "sumidero.h"
+#include "support/hijo.h"
 #include "support/temporal.h"
 
 namespace {
@@ -320,6 +323,122 @@ TEST_F(CorreoEnviado, ServidorCaidoDaElEstadoDelAgente) {
   EXPECT_LT(estados[0], 1001);
   EXPECT_EQ(estados[1], 3);
   EXPECT_EQ(sumidero_.recibidos(), 0);
+}
+
+// Mode 1: the settings come from the company's first row in the settings
+// database "zd_701", reached from the company database "qelvar_701".
+class CorreoModo1 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(contexto_prueba("qelvar_701"));
+    ASSERT_EQ(crear_bd_ajustes("zd_701"), "");
+    ajustes_.agente = plantilla_lista(registro(), false);
+    ajustes_.servidor = "smtp.empresa.test";
+    ajustes_.puerto = "2525";
+    ajustes_.usuario = "envios";
+    ajustes_.password = "cl'ave $x";
+    ajustes_.remitente = "nomina@empresa.test";
+    ajustes_.correo = "admin@empresa.test";
+  }
+
+  std::string registro() const { return dir_.ruta() + "/registro"; }
+
+  // The recipient the agent got, or "-" when it did not run.
+  std::string destinatario_enviado(const std::string& destinatario) {
+    unlink(registro().c_str());
+    EXPECT_EQ(correo(1, "ignorado", "x", "x", "x", "x", "x", destinatario,
+                     "Asunto", "Cuerpo", "", ""),
+              0);
+    const Args a = argumentos_registrados(registro());
+    return a.size() > 12 ? a[12] : "-";
+  }
+
+  DirectorioTemporal dir_;
+  AjustesEmpresa ajustes_;
+};
+
+TEST_F(CorreoModo1, LeeLosAjustesDeLaEmpresa) {
+  ASSERT_EQ(poner_ajustes("zd_701", ajustes_), "");
+  EXPECT_EQ(destinatario_enviado("administrador"), "admin@empresa.test");
+  EXPECT_EQ(argumentos_registrados(registro()),
+            (Args{"-noenviar", "-server", "smtp.empresa.test", "-port", "2525",
+                  "-user", "envios", "-password", "cl'ave $x", "-from",
+                  "nomina@empresa.test", "-to", "admin@empresa.test",
+                  "-subject", "Asunto", "-body", "Cuerpo"}));
+  // Only the exact word names the administrator.
+  EXPECT_EQ(destinatario_enviado("Administrador"), "Administrador");
+  EXPECT_EQ(destinatario_enviado("rh@empresa.test"), "rh@empresa.test");
+}
+
+TEST_F(CorreoModo1, AjusteVacioDa1004SinEjecutar) {
+  const std::string f = dir_.ruta() + "/F";
+  ajustes_.agente = "touch " + f + " $servidor";
+  ajustes_.servidor = "";
+  ASSERT_EQ(poner_ajustes("zd_701", ajustes_), "");
+  // What the caller passes for the settings does not count in mode 1.
+  Hijo h = en_hijo([] {
+    return correo(1, "true", "s", "p", "u", "w", "r", "d", "a", "c", "", "") ==
+                   1004
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+  EXPECT_FALSE(existe(f));
+  // An empty CORREO leaves the administrator without an address.
+  ajustes_.servidor = "s";
+  ajustes_.correo = "";
+  ASSERT_EQ(poner_ajustes("zd_701", ajustes_), "");
+  EXPECT_EQ(correo(1, "", "", "", "", "", "", "administrador", "", "", "", ""),
+            1004);
+  EXPECT_FALSE(existe(f));
+}
+
+TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
+  // No row: 1003 and no message.
+  Hijo h = en_hijo([] {
+    return correo(1, "", "", "", "", "", "", "administrador", "", "", "", "") ==
+                   1003
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+
+  // No settings database: 1002.
+  h = en_hijo([] {
+    bd.nombre = "qelvar_799";
+    return correo(1, "", "", "", "", "", "", "administrador", "", "", "", "") ==
+                   1002
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida.rfind(
+                "Content-type: text/html\n\n400: ERROR -> correo() :: Busca "
+                "referencia empresa :: No es posible ejecutar la instruccion: "
+                "[ select * from `zd_799`.`01_11_id_empresa` ]",
+                0),
+            0u)
+      << h.salida;
+
+  // No session: 1001, and the password is not shown.
+  h = en_hijo([] {
+    sgbd.puerto = std::stoi(puerto_cerrado());
+    sgbd.password = "Secreto-t7-701";
+    return correo(1, "", "", "", "", "", "", "administrador", "", "", "", "") ==
+                   1001
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida.rfind("Content-type: text/html\n\n400: ERROR -> correo() "
+                           ":: Establece conexiones con sgbd :: No es posible "
+                           "conectar al SGBD",
+                           0),
+            0u)
+      << h.salida;
+  EXPECT_EQ(h.salida.find("Secreto-t7-701"), std::string::npos);
 }
 
 }  // namespace

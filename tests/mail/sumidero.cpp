@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -78,15 +79,19 @@ std::string puerto_cerrado() {
 }
 
 std::string plantilla_s_nail() {
-  return "printf '%s\\n' $cuerpo | " NOMINA_S_NAIL
-         " -:/ -S nosave -S mta=smtp://$servidor:$puerto -S smtp-auth=plain"
+  return "printf '%s\\n' $cuerpo | s-nail -:/ -S nosave"
+         " -S mta=smtp://$servidor:$puerto -S smtp-auth=plain"
          " -S smtp-auth-user=$usuario -S smtp-auth-password=$password"
          " -r $remitente -s $asunto -a $archivo1 -a $archivo2 -. $destinatario";
 }
 
 std::string plantilla_lista(const std::string& registro, bool enviar) {
-  return NOMINA_PYTHON " " DIR_PRUEBAS_CORREO "/agente_lista.py " + registro +
-         (enviar ? "" : " -noenviar") +
+  // The agent is found through PATH, as a company's agent would be, which
+  // keeps the template within the 250 bytes of CORREO_AGENTE.
+  const std::string ruta = getenv("PATH") != nullptr ? getenv("PATH") : "";
+  if (ruta.rfind(DIR_PRUEBAS_CORREO ":", 0) != 0)
+    setenv("PATH", (DIR_PRUEBAS_CORREO ":" + ruta).c_str(), 1);
+  return "agente_lista.py " + registro + (enviar ? "" : " -noenviar") +
          " -server $servidor -port $puerto -user $usuario -password $password"
          " -from $remitente -to $destinatario -subject $asunto -body $cuerpo"
          " -attach $archivo1,$archivo2";

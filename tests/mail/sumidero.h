@@ -45,12 +45,13 @@ class Sumidero {
 std::string puerto_cerrado();
 
 // The company template for s-nail, in the "-a $archivo1 -a $archivo2" syntax
-// (the one the README shows), with the agent's full path.
+// (the one the README shows).
 std::string plantilla_s_nail();
 
 // A template for the test's own agent in the "-attach $archivo1,$archivo2"
 // syntax; the agent writes the arguments it got to `registro` and, when
-// `enviar`, sends the message to the SMTP server.
+// `enviar`, sends the message to the SMTP server. Puts the agent's folder on
+// PATH, so that the template stays short.
 std::string plantilla_lista(const std::string& registro, bool enviar);
 
 // The arguments that the recording agent wrote to `registro`.

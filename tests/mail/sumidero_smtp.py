@@ -1,3 +1,4 @@
+#!/usr/bin/python3
 """SMTP sink for the mail tests: accepts every message on 127.0.0.1 and
 stores what arrived, one directory per message, so that a test can compare
 sender, recipients, subject, body and attachments byte for byte.

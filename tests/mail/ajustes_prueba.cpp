@@ -1,5 +1,9 @@
 #include "ajustes_prueba.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 #include "database/bd_mysql.h"
 #include "database/sql.h"
 #include "database/tablas.h"
@@ -12,7 +16,20 @@ std::string tabla(const std::string& base, const std::string& nombre) {
   return sql_identificador(base) + "." + sql_identificador(nombre);
 }
 
+// A number for the running test, from its suite and name.
+std::string numero_de_la_prueba() {
+  const ::testing::TestInfo* t =
+      ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string nombre =
+      t != nullptr ? std::string(t->test_suite_name()) + "." + t->name() : "";
+  return std::to_string(std::hash<std::string>()(nombre) % 1000000007u);
+}
+
 }  // namespace
+
+std::string empresa_de_la_prueba() { return "qelvar_t7_" + numero_de_la_prueba(); }
+
+std::string ajustes_de_la_prueba() { return "zd_t7_" + numero_de_la_prueba(); }
 
 std::string crear_bd_ajustes(const std::string& nombre) {
   return ejecutar_admin(

@@ -3,9 +3,9 @@
 // `01_11_id_empresa` and `01_91_bitacora_mov`, one company row, and the
 // process context pointing at it.
 //
-//   ASSERT_EQ(crear_bd_ajustes("zd_701"), "");
-//   ASSERT_EQ(poner_ajustes("zd_701", ajustes), "");
-//   ASSERT_TRUE(contexto_prueba("qelvar_701"));
+//   ASSERT_TRUE(contexto_prueba(empresa_de_la_prueba()));   // qelvar_t7_...
+//   ASSERT_EQ(crear_bd_ajustes(ajustes_de_la_prueba()), "");  // zd_t7_...
+//   ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), ajustes), "");
 #ifndef NOMINA_TESTS_MAIL_AJUSTES_PRUEBA_H
 #define NOMINA_TESTS_MAIL_AJUSTES_PRUEBA_H
 
@@ -23,6 +23,12 @@ struct AjustesEmpresa {
   std::string correo;
   std::string temporales_dir;
 };
+
+// The databases of the running test, unique to it, so that tests running at
+// the same time never share one: "qelvar_t7_<number>" for the company and
+// "zd_t7_<number>" for its settings and audit database.
+std::string empresa_de_la_prueba();
+std::string ajustes_de_la_prueba();
 
 // Drops and creates database `nombre` with both tables empty. "" on success,
 // otherwise the server's error text.

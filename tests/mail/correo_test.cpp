@@ -326,12 +326,12 @@ TEST_F(CorreoEnviado, ServidorCaidoDaElEstadoDelAgente) {
 }
 
 // Mode 1: the settings come from the company's first row in the settings
-// database "zd_701", reached from the company database "qelvar_701".
+// database "zd_t7_N", reached from the company database "qelvar_t7_N".
 class CorreoModo1 : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(contexto_prueba("qelvar_701"));
-    ASSERT_EQ(crear_bd_ajustes("zd_701"), "");
+    ASSERT_TRUE(contexto_prueba(empresa_de_la_prueba()));
+    ASSERT_EQ(crear_bd_ajustes(ajustes_de_la_prueba()), "");
     ajustes_.agente = plantilla_lista(registro(), false);
     ajustes_.servidor = "smtp.empresa.test";
     ajustes_.puerto = "2525";
@@ -358,7 +358,7 @@ class CorreoModo1 : public ::testing::Test {
 };
 
 TEST_F(CorreoModo1, LeeLosAjustesDeLaEmpresa) {
-  ASSERT_EQ(poner_ajustes("zd_701", ajustes_), "");
+  ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), ajustes_), "");
   EXPECT_EQ(destinatario_enviado("administrador"), "admin@empresa.test");
   EXPECT_EQ(argumentos_registrados(registro()),
             (Args{"-noenviar", "-server", "smtp.empresa.test", "-port", "2525",
@@ -374,7 +374,7 @@ TEST_F(CorreoModo1, AjusteVacioDa1004SinEjecutar) {
   const std::string f = dir_.ruta() + "/F";
   ajustes_.agente = "touch " + f + " $servidor";
   ajustes_.servidor = "";
-  ASSERT_EQ(poner_ajustes("zd_701", ajustes_), "");
+  ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), ajustes_), "");
   // What the caller passes for the settings does not count in mode 1.
   Hijo h = en_hijo([] {
     return correo(1, "true", "s", "p", "u", "w", "r", "d", "a", "c", "", "") ==
@@ -388,7 +388,7 @@ TEST_F(CorreoModo1, AjusteVacioDa1004SinEjecutar) {
   // An empty CORREO leaves the administrator without an address.
   ajustes_.servidor = "s";
   ajustes_.correo = "";
-  ASSERT_EQ(poner_ajustes("zd_701", ajustes_), "");
+  ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), ajustes_), "");
   EXPECT_EQ(correo(1, "", "", "", "", "", "", "administrador", "", "", "", ""),
             1004);
   EXPECT_FALSE(existe(f));
@@ -407,7 +407,7 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
 
   // No settings database: 1002.
   h = en_hijo([] {
-    bd.nombre = "qelvar_799";
+    bd.nombre = "qelvar_t7_sin_ajustes";
     return correo(1, "", "", "", "", "", "", "administrador", "", "", "", "") ==
                    1002
                ? 0
@@ -417,7 +417,7 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
   EXPECT_EQ(h.salida.rfind(
                 "Content-type: text/html\n\n400: ERROR -> correo() :: Busca "
                 "referencia empresa :: No es posible ejecutar la instruccion: "
-                "[ select * from `zd_799`.`01_11_id_empresa` ]",
+                "[ select * from `zd_t7_sin_ajustes`.`01_11_id_empresa` ]",
                 0),
             0u)
       << h.salida;

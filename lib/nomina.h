@@ -22,6 +22,7 @@
 
 // Process framework
 #include "process/contexto.h"
+#include "process/identificador.h"
 
 // Employee selection
 

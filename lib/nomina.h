@@ -14,6 +14,7 @@
 
 // Numbers and vectors
 #include "numbers/numeros.h"
+#include "numbers/vectores.h"
 
 // Dates and times
 #include "dates/fechas.h"

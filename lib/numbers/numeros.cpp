@@ -9,6 +9,11 @@
 namespace detail {
 
 std::string texto_decimal(double valor) {
+  // Whole numbers that a long long holds exactly print the same digits
+  // without going through the formatted output.
+  if (std::fabs(valor) < 1e15 && CL001_NUMEROS::fraccion(valor) == 0.0) {
+    return std::to_string(static_cast<long long>(valor));
+  }
   // "%.9f" needs up to 309 digits before the point for the largest doubles;
   // ask for the length first so that no magnitude can overflow the buffer.
   int largo = std::snprintf(nullptr, 0, "%.9f", valor);

@@ -8,6 +8,9 @@
 #include "pdf/impresion.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 
 #include "pdf/winansi.h"
 
@@ -24,6 +27,46 @@ constexpr const char* kNoImagen = "No es posible cargar imagen pdf: ";
 constexpr const char* kNoPagina = "No es posible agregar pagina pdf.";
 constexpr const char* kNoTexto = "No es posible imprimir texto pdf.";
 constexpr const char* kNoLinea = "No es posible imprimir linea pdf.";
+
+std::uint32_t crc32(const unsigned char* datos, std::size_t n) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= datos[i];
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::uint32_t leer32(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+         (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// libharu decodes PNG files through libpng without a recovery point, so a
+// damaged file makes libpng abort the whole process. Only a file whose chunks
+// are all complete and carry the right checksum, from IHDR to IEND, is handed
+// over; that rules out truncated and corrupted files.
+bool png_integro(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)),
+                          std::istreambuf_iterator<char>());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  static const unsigned char kFirma[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (n < 8 || !std::equal(kFirma, kFirma + 8, p)) return false;
+  for (std::size_t pos = 8; n - pos >= 12;) {
+    const std::uint32_t largo = leer32(p + pos);
+    if (largo > n - pos - 12) return false;
+    const unsigned char* tipo = p + pos + 4;
+    if (crc32(tipo, largo + 4) != leer32(tipo + 4 + largo)) return false;
+    const std::string nombre(reinterpret_cast<const char*>(tipo), 4);
+    if (pos == 8 && nombre != "IHDR") return false;
+    if (nombre == "IEND") return true;
+    pos += 12 + largo;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -159,6 +202,10 @@ void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
                                       float ancho_caja, float alto_caja,
                                       float pos_x, float pos_y) {
   if (documento == nullptr || pagina == nullptr) return;
+  if (tipo == 1 && !png_integro(ruta)) {
+    mensaje = kNoImagen + ruta;
+    return;
+  }
   HPDF_Image imagen =
       tipo == 1 ? HPDF_LoadPngImageFromFile(documento, ruta.c_str())
                 : HPDF_LoadJpegImageFromFile(documento, ruta.c_str());

@@ -471,15 +471,25 @@ TEST_F(Impresion, ImagenesReducidasALaCaja) {
 }
 
 // A file that cannot be loaded draws nothing, says so, and the rest of the
-// document is still written.
+// document is still written. A truncated or corrupted PNG would make libpng
+// abort the process inside libharu; it must be refused before.
 TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
   const string png = ruta("logo.png"), texto = ruta("no_imagen.png");
-  ASSERT_TRUE(escribir_png(png, 8, 8));
+  const string cortado = ruta("cortado.png"), alterado = ruta("alterado.png");
+  ASSERT_TRUE(escribir_png(png, 64, 64));
   ASSERT_TRUE(escribir_archivo(texto, "esto no es una imagen\n"));
+  const string bytes = leer_archivo(png);
+  ASSERT_TRUE(escribir_archivo(cortado, bytes.substr(0, bytes.size() / 2)));
+  string cambiado = bytes;
+  cambiado[bytes.size() / 2] ^= 0x5A;
+  ASSERT_TRUE(escribir_archivo(alterado, cambiado));
+  ASSERT_TRUE(escribir_archivo(ruta("sin_fin.png"), bytes.substr(0, bytes.size() - 12)));
   const struct {
     string archivo;
     int tipo;
-  } casos[] = {{ruta("falta.png"), 1}, {texto, 1}, {texto, 2}, {png, 2}};
+  } casos[] = {{ruta("falta.png"), 1}, {texto, 1},    {texto, 2},
+               {png, 2},              {cortado, 1},  {alterado, 1},
+               {ruta("sin_fin.png"), 1}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.archivo + " " + std::to_string(c.tipo));
     CL007_IMPRESION pdf;

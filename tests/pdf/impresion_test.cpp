@@ -148,14 +148,14 @@ Lectura leer_pdf(const string& ruta) {
 // from ascent above the baseline to descent below it.
 constexpr double kAscenso = 0.718, kDescenso = 0.207;
 
-// Baseline of a Helvetica word in PDF coordinates (from the bottom).
-double linea_base(const Palabra& p, double alto_pagina) {
-  const double tamano = (p.y_max - p.y_min) / (kAscenso + kDescenso);
-  return alto_pagina - (p.y_min + kAscenso * tamano);
-}
-
+// Font size of a Helvetica word.
 double tamano_de(const Palabra& p) {
   return (p.y_max - p.y_min) / (kAscenso + kDescenso);
+}
+
+// Baseline of a Helvetica word in PDF coordinates (from the bottom).
+double linea_base(const Palabra& p, double alto_pagina) {
+  return alto_pagina - (p.y_min + kAscenso * tamano_de(p));
 }
 
 const Palabra* buscar(const Lectura& l, const string& texto) {

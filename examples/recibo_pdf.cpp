@@ -3,8 +3,9 @@
 //
 //   recibo_pdf [salida.pdf]        (default: recibo.pdf)
 //
-// The logo is a small PNG that the program writes next to the PDF before
-// printing it, so the example needs no files of its own.
+// The source is UTF-8, as the texts it prints. The logo is a small PNG that the
+// program writes next to the PDF before printing it, so the example needs no
+// files of its own.
 #include <nomina.h>
 
 #include <algorithm>
@@ -22,13 +23,15 @@ std::uint32_t crc32(const std::string& datos) {
   std::uint32_t crc = 0xFFFFFFFFu;
   for (unsigned char b : datos) {
     crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return ~crc;
 }
 
 void poner32(std::string& s, std::uint32_t v) {
-  for (int desp = 24; desp >= 0; desp -= 8) s.push_back(static_cast<char>(v >> desp));
+  for (int desp = 24; desp >= 0; desp -= 8)
+    s.push_back(static_cast<char>(v >> desp));
 }
 
 void trozo(std::string& png, const char* tipo, const std::string& datos) {
@@ -99,7 +102,7 @@ struct Concepto {
 constexpr Concepto kPercepciones[] = {
     {"P001", "Sueldo quincenal", "7,500.00"},
     {"P010", "Prima vacacional", "937.50"},
-    {"P022", "Compensaci\xC3\xB3n por a\xC3\xB1os de servicio", "350.00"},
+    {"P022", "Compensación por años de servicio", "350.00"},
 };
 constexpr Concepto kDeducciones[] = {
     {"D001", "ISR retenido", "1,102.40"},
@@ -125,19 +128,20 @@ int main(int argc, char** argv) {
 
   // Header: logo at the top right, company in a larger bold face, grey bar.
   pdf.imprimir_imagen(logo, 1, 96, 48, 496, 724);
-  pdf.imprimir_texto("Construcciones del Baj\xC3\xADo, S.A. de C.V.", 2, 20, 1,
+  pdf.imprimir_texto("Construcciones del Bajío, S.A. de C.V.", 2, 20, 1,
                      "Helvetica-Bold", 14);
-  pdf.imprimir_texto("RFC CBA010203XY4   Le\xC3\xB3n, Guanajuato", 2, 20, 2, "", 0);
+  pdf.imprimir_texto("RFC CBA010203XY4   León, Guanajuato", 2, 20, 2, "", 0);
   pdf.imprimir_linea(2, 20, 0, 480, 0, 4, 16, 3);
-  pdf.imprimir_texto("RECIBO DE N\xC3\x93MINA  -  Quincena 01/2024", 2, 24, 4,
+  pdf.imprimir_texto("RECIBO DE NÓMINA  -  Quincena 01/2024", 2, 24, 4,
                      "Helvetica-Bold", 0);
 
-  pdf.imprimir_texto("Empleado: Mar\xC3\xAD" "a Jos\xC3\xA9 Ib\xC3\xA1\xC3\xB1" "ez N\xC3\xBA\xC3\xB1" "ez",
-                     2, 20, 6, "", 0);
-  pdf.imprimir_texto("N\xC3\xBAmero: 000153   CURP: IANM850412MGTBXR09   NSS: 12345678901",
-                     2, 20, 7, "", 0);
-  pdf.imprimir_texto("Periodo: 01/01/2024 al 15/01/2024   Puesto: Jefa de almac\xC3\xA9n",
-                     2, 20, 8, "", 0);
+  pdf.imprimir_texto("Empleado: María José Ibáñez Núñez", 2, 20, 6, "", 0);
+  pdf.imprimir_texto(
+      "Número: 000153   CURP: IANM850412MGTBXR09   NSS: 12345678901", 2, 20, 7,
+      "", 0);
+  pdf.imprimir_texto(
+      "Periodo: 01/01/2024 al 15/01/2024   Puesto: Jefa de almacén", 2, 20, 8,
+      "", 0);
 
   // Detail lines in a smaller size, amounts right-aligned by hand in Courier.
   float linea = 10;
@@ -159,12 +163,13 @@ int main(int argc, char** argv) {
 
   pdf.imprimir_linea(2, 20, 0, 592, 0, linea, 14, 3);
   pdf.imprimir_texto("Neto a pagar:", 2, 24, linea, "Helvetica-Bold", 0);
-  pdf.imprimir_texto(CL002_CADENAS::justificar("7,469.50", 12, ' '), 2, 462, linea,
-                     "Courier-Bold", 0);
+  pdf.imprimir_texto(CL002_CADENAS::justificar("7,469.50", 12, ' '), 2, 462,
+                     linea, "Courier-Bold", 0);
   linea += 2;
   // The net amount in words.
-  pdf.imprimir_texto("(SIETE MIL CUATROCIENTOS SESENTA Y NUEVE PESOS 50/100 M.N.)",
-                     2, 20, linea, "", 8);
+  pdf.imprimir_texto(
+      "(SIETE MIL CUATROCIENTOS SESENTA Y NUEVE PESOS 50/100 M.N.)", 2, 20,
+      linea, "", 8);
 
   linea += 6;
   pdf.imprimir_linea(2, 200, 0, 412, 0, linea, 0, 12);

@@ -53,7 +53,8 @@ bool png_integro(const std::string& ruta) {
                           std::istreambuf_iterator<char>());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  static const unsigned char kFirma[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static const unsigned char kFirma[] = {0x89, 'P',  'N',  'G',
+                                         '\r', '\n', 0x1A, '\n'};
   if (n < 8 || !std::equal(kFirma, kFirma + 8, p)) return false;
   for (std::size_t pos = 8; n - pos >= 12;) {
     const std::uint32_t largo = leer32(p + pos);
@@ -124,8 +125,9 @@ void CL007_IMPRESION::agregar_pagina() {
     pagina = nullptr;
     return;
   }
-  HPDF_Page_SetSize(pagina, HPDF_PAGE_SIZE_LETTER,
-                    orientacion == 1 ? HPDF_PAGE_PORTRAIT : HPDF_PAGE_LANDSCAPE);
+  HPDF_Page_SetSize(
+      pagina, HPDF_PAGE_SIZE_LETTER,
+      orientacion == 1 ? HPDF_PAGE_PORTRAIT : HPDF_PAGE_LANDSCAPE);
   if (ancho == 0 || alto == 0) {
     ancho = HPDF_Page_GetWidth(pagina);
     alto = HPDF_Page_GetHeight(pagina);
@@ -206,9 +208,9 @@ void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
     mensaje = kNoImagen + ruta;
     return;
   }
-  HPDF_Image imagen =
-      tipo == 1 ? HPDF_LoadPngImageFromFile(documento, ruta.c_str())
-                : HPDF_LoadJpegImageFromFile(documento, ruta.c_str());
+  HPDF_Image imagen = tipo == 1
+                          ? HPDF_LoadPngImageFromFile(documento, ruta.c_str())
+                          : HPDF_LoadJpegImageFromFile(documento, ruta.c_str());
   if (fallo(kNoImagen + ruta) || imagen == nullptr) {
     mensaje = kNoImagen + ruta;
     return;

@@ -38,9 +38,9 @@ class CL007_IMPRESION {
   HPDF_Page pagina = nullptr;    // current page; none before agregar_pagina
   float x = 0;                   // position of the last text
   float y = 0;
-  float desplazamiento = 0;      // push-down of this page's lines
-  int paginas = 0;               // pages added
-  std::string mensaje;           // text of the last failure, "" when none
+  float desplazamiento = 0;  // push-down of this page's lines
+  int paginas = 0;           // pages added
+  std::string mensaje;       // text of the last failure, "" when none
 
   CL007_IMPRESION() = default;
   // A document never closed is released without being written.
@@ -51,9 +51,11 @@ class CL007_IMPRESION {
   // Creates the document that cerrar_documento writes to `ruta`; no page
   // exists yet. With a width or height of 0 the pages are US Letter (612 x
   // 792, or 792 x 612 when the orientation is not 1); otherwise every page is
-  // ancho_pagina x alto_pagina, whatever the orientation. 0 when opened; 1 with mensaje
-  // "No es posible crear documento pdf." when libharu cannot create it. An
-  // unknown font name still opens (0) but sets mensaje and prints no text.
+  // ancho_pagina x alto_pagina, whatever the orientation. 0 when opened; 1
+  // with mensaje "No es posible crear documento pdf." when libharu cannot
+  // create it. An unknown base font still opens (0), sets mensaje "No es
+  // posible cargar fuente pdf: " + name, and texts without a font of their
+  // own are then not printed.
   int abrir_documento(float ancho_pagina, float alto_pagina,
                       int orientacion_pagina, std::string fuente_base,
                       float tamano_fuente, std::string ruta);
@@ -63,8 +65,10 @@ class CL007_IMPRESION {
   void agregar_pagina();
 
   // Prints `texto` at pos_x and, in modo 1, at the coordinate pos_y; in any
-  // other modo pos_y is a line number. A font name or a size (not "" / 0) applies to
-  // this text only; afterwards the base font and size are back. In modo 2 a
+  // other modo pos_y is a line number, placed with the size in force before
+  // this call. A font name or a size (not "" / 0) applies to this text only;
+  // afterwards the base font and size are back (an unknown name keeps the
+  // current font and sets mensaje). In modo 2 a
   // size larger than the current one pushes this line and every later line of
   // the page down by the difference. 1 when printed; 0 when the baseline falls
   // below y = 20, or there is no page or usable font.
@@ -78,9 +82,11 @@ class CL007_IMPRESION {
                       float linea, float grosor, float ajuste);
 
   // Draws a PNG (tipo 1) or JPEG (any other tipo) file with its lower left
-  // corner at (pos_x, pos_y), shrunk to the box on each axis separately but never
-  // drawn larger than one point per pixel. A file that cannot be loaded draws
-  // nothing and sets mensaje "No es posible cargar imagen pdf: " + path.
+  // corner at (pos_x, pos_y), shrunk to the box on each axis separately but
+  // never drawn larger than one point per pixel. A file that cannot be loaded
+  // (missing, not an image, a truncated or damaged PNG) draws nothing and
+  // sets mensaje "No es posible cargar imagen pdf: " + path. Each call stores
+  // the image again in the document.
   void imprimir_imagen(std::string ruta, int tipo, float ancho_caja,
                        float alto_caja, float pos_x, float pos_y);
 

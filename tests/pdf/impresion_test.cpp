@@ -17,7 +17,7 @@ namespace {
 
 using std::string;
 
-// ---- Image fixtures -------------------------------------------------------
+// ---- Image fixtures
 
 // An RGB PNG of ancho x alto pixels: a red and blue gradient.
 bool escribir_png(const string& ruta, int ancho, int alto) {
@@ -91,7 +91,7 @@ int gris_png(const string& ruta, int i, int j) {
   return pixeles[j * imagen.width + i];
 }
 
-// ---- Reading the PDF back with poppler ------------------------------------
+// ---- Reading the PDF back with poppler
 
 struct Palabra {
   int pagina;  // from 1
@@ -131,7 +131,8 @@ Lectura leer_pdf(const string& ruta) {
   std::istringstream in(h.salida);
   for (string linea; std::getline(in, linea);) {
     if (linea.find("<page ") != string::npos) {
-      l.paginas.push_back({atributo(linea, "width"), atributo(linea, "height")});
+      l.paginas.push_back(
+          {atributo(linea, "width"), atributo(linea, "height")});
     } else if (linea.find("<word ") != string::npos) {
       const auto a = linea.find('>') + 1;
       const auto b = linea.find("</word>");
@@ -165,8 +166,8 @@ const Palabra* buscar(const Lectura& l, const string& texto) {
 }
 
 struct ImagenListada {
-  int ancho, alto;       // pixels
-  double dibujo_ancho;   // points on the page
+  int ancho, alto;      // pixels
+  double dibujo_ancho;  // points on the page
   double dibujo_alto;
 };
 
@@ -192,7 +193,7 @@ std::vector<ImagenListada> listar_imagenes(const string& ruta) {
   return r;
 }
 
-// ---- Fixture ---------------------------------------------------------------
+// ---- Fixture
 
 class Impresion : public ::testing::Test {
  protected:
@@ -201,7 +202,8 @@ class Impresion : public ::testing::Test {
   // A document of Letter pages in Helvetica 10, open, with one page.
   string abrir_carta(CL007_IMPRESION& pdf, int orientacion = 1) {
     const string archivo = ruta("carta.pdf");
-    EXPECT_EQ(pdf.abrir_documento(0, 0, orientacion, "Helvetica", 10, archivo), 0);
+    EXPECT_EQ(pdf.abrir_documento(0, 0, orientacion, "Helvetica", 10, archivo),
+              0);
     pdf.agregar_pagina();
     return archivo;
   }
@@ -209,7 +211,7 @@ class Impresion : public ::testing::Test {
   DirectorioTemporal dir_;
 };
 
-// ---- Pages ------------------------------------------------------------------
+// ---- Pages
 
 TEST_F(Impresion, TamanoDePagina) {
   struct {
@@ -217,7 +219,7 @@ TEST_F(Impresion, TamanoDePagina) {
     int orientacion;
     double esperado_ancho, esperado_alto;
   } casos[] = {
-      {0, 0, 1, 612, 792},     {0, 0, 2, 792, 612},   {0, 0, 0, 792, 612},
+      {0, 0, 1, 612, 792},     {0, 0, 2, 792, 612},     {0, 0, 0, 792, 612},
       {500, 700, 1, 500, 700}, {500, 700, 2, 500, 700}, {0, 700, 1, 612, 792},
   };
   for (const auto& c : casos) {
@@ -254,7 +256,8 @@ TEST_F(Impresion, VariasPaginasConservanElTamanoDelDocumento) {
   pdf.cerrar_documento();
 
   Hijo info = ejecutar({"pdfinfo", archivo});
-  EXPECT_NE(info.salida.find("Pages:           3"), string::npos) << info.salida;
+  EXPECT_NE(info.salida.find("Pages:           3"), string::npos)
+      << info.salida;
   const Lectura l = leer_pdf(archivo);
   ASSERT_EQ(l.paginas.size(), 3u);
   for (int i = 1; i <= 3; ++i) {
@@ -268,7 +271,7 @@ TEST_F(Impresion, VariasPaginasConservanElTamanoDelDocumento) {
   }
 }
 
-// ---- Text lines -----------------------------------------------------------
+// ---- Text lines
 
 // Lines are tamano + 1 points apart below a top margin of 20; an enlarged font
 // in mode 2 pushes its own line and every later line of the page down by the
@@ -286,7 +289,7 @@ TEST_F(Impresion, LineasNumeradasYEmpujeDeFuentesMayores) {
   EXPECT_EQ(pdf.tamano, 10);  // the base size is back
   pdf.imprimir_texto("despues", 2, 100, 3, "", 0);
   // The line's position comes from the size in force before the change.
-  pdf.imprimir_texto("chica", 2, 100, 4, "", 8);  // smaller: not pushed
+  pdf.imprimir_texto("chica", 2, 100, 4, "", 8);   // smaller: not pushed
   pdf.imprimir_texto("modo3", 3, 300, 4, "", 14);  // only mode 2 pushes
   pdf.imprimir_texto("media", 2, 20, 5.5, "", 0);
   pdf.agregar_pagina();
@@ -299,9 +302,9 @@ TEST_F(Impresion, LineasNumeradasYEmpujeDeFuentesMayores) {
     const char* texto;
     double base, tamano;
   } esperados[] = {
-      {"uno", 762, 10},     {"dos", 751, 10},   {"tres", 740, 10},
-      {"grande", 747, 14},  {"despues", 736, 10}, {"chica", 725, 8},
-      {"modo3", 725, 14},   {"media", 708.5, 10}, {"nueva", 762, 10},
+      {"uno", 762, 10},    {"dos", 751, 10},     {"tres", 740, 10},
+      {"grande", 747, 14}, {"despues", 736, 10}, {"chica", 725, 8},
+      {"modo3", 725, 14},  {"media", 708.5, 10}, {"nueva", 762, 10},
   };
   for (const auto& e : esperados) {
     SCOPED_TRACE(e.texto);
@@ -360,15 +363,21 @@ TEST_F(Impresion, VuelveALaFuenteBase) {
   }
 }
 
-// ---- Encodings ----------------------------------------------------------------
+// ---- Encodings
 
 // UTF-8 and ISO-8859-1 texts print the same Spanish letters, in every family.
 TEST_F(Impresion, TextoAcentuadoEnUtf8YLatin1) {
   const string utf8 = "N\xC3\xB3mina A\xC3\xB1o Se\xC3\xB1or \xC3\x81ngel";
   const string latin1 = "N\xF3mina A\xF1o Se\xF1or \xC1ngel";
-  const string resto_utf8 = "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\x89"
-                            "\xC3\x8D\xC3\x93\xC3\x9A\xC3\x91\xC3\xBC";
+  const string resto_utf8 =
+      "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\x89"
+      "\xC3\x8D\xC3\x93\xC3\x9A\xC3\x91\xC3\xBC";
   const string resto_latin1 = "\xE1\xE9\xED\xF3\xFA\xC9\xCD\xD3\xDA\xD1\xFC";
+  // Euro sign and curly quotes: Windows-1252 0x80, 0x93 and 0x94.
+  const string simbolos =
+      "\xE2\x82\xAC"
+      "5 \xE2\x80\x9C"
+      "a\xE2\x80\x9D";
   const char* fuentes[] = {"Helvetica", "Times-Roman", "Courier-BoldOblique"};
   for (const char* fuente : fuentes) {
     SCOPED_TRACE(fuente);
@@ -380,8 +389,7 @@ TEST_F(Impresion, TextoAcentuadoEnUtf8YLatin1) {
     pdf.imprimir_texto(latin1, 2, 20, 3, "", 0);
     pdf.imprimir_texto(resto_utf8, 2, 20, 5, "", 0);
     pdf.imprimir_texto(resto_latin1, 2, 20, 7, "", 0);
-    pdf.imprimir_texto("\xE2\x82\xAC" "5 \xE2\x80\x9C" "a\xE2\x80\x9D", 2, 20, 9,
-                       "", 0);
+    pdf.imprimir_texto(simbolos, 2, 20, 9, "", 0);
     pdf.cerrar_documento();
     Hijo h = ejecutar({"pdftotext", "-layout", "-enc", "UTF-8", archivo, "-"});
     std::vector<string> lineas;
@@ -395,7 +403,7 @@ TEST_F(Impresion, TextoAcentuadoEnUtf8YLatin1) {
     EXPECT_EQ(lineas[1], utf8);
     EXPECT_EQ(lineas[2], resto_utf8);
     EXPECT_EQ(lineas[3], resto_utf8);
-    EXPECT_EQ(lineas[4], "\xE2\x82\xAC" "5 \xE2\x80\x9C" "a\xE2\x80\x9D");
+    EXPECT_EQ(lineas[4], simbolos);
   }
 }
 
@@ -406,14 +414,26 @@ TEST(AWinansi, Casos) {
   } casos[] = {
       {"ascii", "Recibo de pago 2024 |~", "Recibo de pago 2024 |~"},
       {"vacio", "", ""},
-      {"utf8", "A\xC3\xB1o \xC3\x91" "and\xC3\xBA", "A\xF1o \xD1" "and\xFA"},
-      {"latin1 tal cual", "A\xF1o \xD1" "and\xFA", "A\xF1o \xD1" "and\xFA"},
+      {"utf8",
+       "A\xC3\xB1o \xC3\x91"
+       "and\xC3\xBA",
+       "A\xF1o \xD1"
+       "and\xFA"},
+      {"latin1 tal cual",
+       "A\xF1o \xD1"
+       "and\xFA",
+       "A\xF1o \xD1"
+       "and\xFA"},
       {"zona 0x80-0x9F", "\xE2\x82\xAC\xE2\x80\x94\xC5\xA0\xC5\xB8",
        "\x80\x97\x8A\x9F"},
       {"sin glifo", "\xE6\x97\xA5 \xF0\x9F\x98\x80 \xCE\xA9", "? ? ?"},
       {"control C1", "a\xC2\x85z", "a?z"},
       {"limites latin1", "\xC2\xA0\xC3\xBF", "\xA0\xFF"},
-      {"sobrelarga", "\xC0\xAF" "a", "\xC0\xAF" "a"},
+      {"sobrelarga",
+       "\xC0\xAF"
+       "a",
+       "\xC0\xAF"
+       "a"},
       {"sustituto", "\xED\xA0\x80", "\xED\xA0\x80"},
       {"truncada", "x\xE2\x82", "x\xE2\x82"},
       {"mas alla de U+10FFFF", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80"},
@@ -425,7 +445,7 @@ TEST(AWinansi, Casos) {
   }
 }
 
-// ---- Lines and images -------------------------------------------------------
+// ---- Lines and images
 
 // The document is not compressed, so the drawing operators can be read in the
 // file itself.
@@ -483,12 +503,17 @@ TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
   string cambiado = bytes;
   cambiado[bytes.size() / 2] ^= 0x5A;
   ASSERT_TRUE(escribir_archivo(alterado, cambiado));
-  ASSERT_TRUE(escribir_archivo(ruta("sin_fin.png"), bytes.substr(0, bytes.size() - 12)));
+  ASSERT_TRUE(escribir_archivo(ruta("sin_fin.png"),
+                               bytes.substr(0, bytes.size() - 12)));
   const struct {
     string archivo;
     int tipo;
-  } casos[] = {{ruta("falta.png"), 1}, {texto, 1},    {texto, 2},
-               {png, 2},              {cortado, 1},  {alterado, 1},
+  } casos[] = {{ruta("falta.png"), 1},
+               {texto, 1},
+               {texto, 2},
+               {png, 2},
+               {cortado, 1},
+               {alterado, 1},
                {ruta("sin_fin.png"), 1}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.archivo + " " + std::to_string(c.tipo));
@@ -505,7 +530,7 @@ TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
   }
 }
 
-// ---- Failures -----------------------------------------------------------------
+// ---- Failures
 
 TEST_F(Impresion, GuardadoFallidoQuedaEnMensaje) {
   const string archivos[] = {ruta("no/existe/recibo.pdf"), dir_.ruta(), ""};
@@ -538,7 +563,8 @@ TEST_F(Impresion, FuenteDesconocida) {
 
   // An unknown base font opens the document but prints no text.
   CL007_IMPRESION otro;
-  EXPECT_EQ(otro.abrir_documento(0, 0, 1, "Inexistente", 10, ruta("otro.pdf")), 0);
+  EXPECT_EQ(otro.abrir_documento(0, 0, 1, "Inexistente", 10, ruta("otro.pdf")),
+            0);
   EXPECT_EQ(otro.mensaje, "No es posible cargar fuente pdf: Inexistente");
   otro.agregar_pagina();
   EXPECT_EQ(otro.imprimir_texto("nada", 2, 20, 1, "", 0), 0);
@@ -568,7 +594,8 @@ TEST_F(Impresion, SinDocumentoNiPaginaNoHaceNada) {
   EXPECT_EQ(nuevo.mensaje, "");
 
   CL007_IMPRESION sin_pagina;
-  ASSERT_EQ(sin_pagina.abrir_documento(0, 0, 1, "Helvetica", 10, ruta("sp.pdf")), 0);
+  ASSERT_EQ(
+      sin_pagina.abrir_documento(0, 0, 1, "Helvetica", 10, ruta("sp.pdf")), 0);
   imprimir_todo(sin_pagina);
   EXPECT_EQ(sin_pagina.tamano, 10);
   sin_pagina.agregar_pagina();
@@ -588,7 +615,7 @@ TEST_F(Impresion, SinDocumentoNiPaginaNoHaceNada) {
   EXPECT_EQ(leer_archivo(ruta("nunca.pdf")), "");
 }
 
-// ---- A sample page, rendered ------------------------------------------------
+// ---- A sample page, rendered
 
 // Renders a payslip-like page with pdftoppm and keeps the image in the test's
 // directory (muestra_impresion-1.png) for a person to look at; the grey bar
@@ -601,8 +628,11 @@ TEST_F(Impresion, PaginaDeMuestraRenderizada) {
   pdf.imprimir_imagen(logo, 1, 60, 30, 532, 742);
   pdf.imprimir_linea(2, 20, 0, 592, 0, 1, 14, 3);  // bar behind line 1
   pdf.imprimir_texto("RECIBO DE N\xC3\x93MINA", 2, 24, 1, "Helvetica-Bold", 12);
-  pdf.imprimir_texto("Empleado: Jos\xC3\xA9 \xC3\x81ngel Pe\xC3\xB1" "a N\xC3\xBA\xC3\xB1" "ez",
-                     2, 20, 3, "", 0);
+  pdf.imprimir_texto(
+      "Empleado: Jos\xC3\xA9 \xC3\x81ngel Pe\xC3\xB1"
+      "a N\xC3\xBA\xC3\xB1"
+      "ez",
+      2, 20, 3, "", 0);
   pdf.imprimir_texto("Periodo: 01/01/2024 al 15/01/2024", 2, 20, 4, "", 0);
   pdf.imprimir_linea(2, 20, 0, 592, 0, 5, 0, -2);
   pdf.imprimir_texto("Neto a pagar: 1,250.50", 2, 20, 6, "Courier-Bold", 11);

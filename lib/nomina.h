@@ -20,17 +20,24 @@
 #include "dates/fechas.h"
 
 // Database access
+#include "database/sql.h"
+#include "database/bd_mysql.h"
 
 // Process framework
 #include "process/contexto.h"
+#include "process/empresas.h"
 #include "process/identificador.h"
 
 // Employee selection
 
 // File-system utilities
+#include "files/directorios.h"
+#include "files/proceso.h"
+#include "files/recodificar.h"
 
 // Mail dispatch
 
 // PDF printing
+#include "pdf/impresion.h"
 
 #endif  // NOMINA_H

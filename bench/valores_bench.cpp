@@ -24,7 +24,8 @@ std::string registro_123() {
 void BM_TokenC_123Campos(benchmark::State& estado) {
   std::string r = registro_123();
   for (auto _ : estado) {
-    for (int i = 1; i <= 123; ++i) benchmark::DoNotOptimize(C::token_c(r, '|', i));
+    for (int i = 1; i <= 123; ++i)
+      benchmark::DoNotOptimize(C::token_c(r, '|', i));
   }
   estado.SetItemsProcessed(estado.iterations() * 123);
 }
@@ -40,7 +41,8 @@ std::string texto_de(size_t bytes, const std::string& pieza) {
 void BM_Reemplazar_1MB(benchmark::State& estado) {
   std::string t = texto_de(1 << 20, "Nomina quincenal | empleado 00123 | ");
   for (auto _ : estado) benchmark::DoNotOptimize(C::reemplazar(t, "|", "::"));
-  estado.SetBytesProcessed(estado.iterations() * static_cast<int64_t>(t.size()));
+  estado.SetBytesProcessed(estado.iterations() *
+                           static_cast<int64_t>(t.size()));
 }
 BENCHMARK(BM_Reemplazar_1MB)->Unit(benchmark::kMillisecond);
 
@@ -48,15 +50,18 @@ BENCHMARK(BM_Reemplazar_1MB)->Unit(benchmark::kMillisecond);
 void BM_ConverChar2_Latin_1MB(benchmark::State& estado) {
   std::string t = texto_de(1 << 20, "Mu\xF1oz Ib\xE1\xF1\x65z, Jos\xE9 ");
   for (auto _ : estado) benchmark::DoNotOptimize(C::conver_char(t, 2));
-  estado.SetBytesProcessed(estado.iterations() * static_cast<int64_t>(t.size()));
+  estado.SetBytesProcessed(estado.iterations() *
+                           static_cast<int64_t>(t.size()));
 }
 BENCHMARK(BM_ConverChar2_Latin_1MB)->Unit(benchmark::kMillisecond);
 
 // UTF-8 text: markers are produced, then the twelve repairs run.
 void BM_ConverChar2_Utf8_1MB(benchmark::State& estado) {
-  std::string t = texto_de(1 << 20, "Mu\xC3\xB1oz Ib\xC3\x83\xC2\xA1\xC3\xB1\x65z ");
+  std::string t =
+      texto_de(1 << 20, "Mu\xC3\xB1oz Ib\xC3\x83\xC2\xA1\xC3\xB1\x65z ");
   for (auto _ : estado) benchmark::DoNotOptimize(C::conver_char(t, 2));
-  estado.SetBytesProcessed(estado.iterations() * static_cast<int64_t>(t.size()));
+  estado.SetBytesProcessed(estado.iterations() *
+                           static_cast<int64_t>(t.size()));
 }
 BENCHMARK(BM_ConverChar2_Utf8_1MB)->Unit(benchmark::kMillisecond);
 
@@ -96,7 +101,8 @@ BENCHMARK(BM_NumtxtImporteDoble);
 // The longest number the words reach: 102 digits.
 void BM_NumtxtLetras_102Cifras(benchmark::State& estado) {
   std::string n(102, '7');
-  for (auto _ : estado) benchmark::DoNotOptimize(CL001_NUMEROS::numtxt_letras(n));
+  for (auto _ : estado)
+    benchmark::DoNotOptimize(CL001_NUMEROS::numtxt_letras(n));
 }
 BENCHMARK(BM_NumtxtLetras_102Cifras);
 

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
 
   std::unique_ptr<char[]> arreglo(C::string_char(texto));
   (void)C::conver_num(texto);
-  exigir(C::subcadena(texto, a, b).size() <= static_cast<size_t>(b < 0 ? 0 : b));
+  exigir(C::subcadena(texto, a, b).size() <=
+         static_cast<size_t>(b < 0 ? 0 : b));
   for (int modo = -1; modo <= 3; ++modo) (void)C::quitar_espacios(texto, modo);
   (void)C::alfanum(texto);
   std::string justificado = C::justificar(texto, b, caracter);

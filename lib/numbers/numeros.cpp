@@ -36,8 +36,7 @@ std::string texto_decimal(double valor) {
   return texto;
 }
 
-std::string alinear_derecha(const std::string& texto, int ancho,
-                            char relleno) {
+std::string alinear_derecha(const std::string& texto, int ancho, char relleno) {
   size_t n = static_cast<size_t>(ancho);
   if (texto.size() >= n) return texto.substr(texto.size() - n);
   return std::string(n - texto.size(), relleno) + texto;
@@ -49,23 +48,30 @@ namespace {
 
 // Words of one digit by its weight. Index 1 of the units and the hundreds has
 // forms that depend on the neighbours; see numtxt_UDC.
-constexpr const char* kUnidades[10] = {
-    "", "", "dos ", "tres ", "cuatro ", "cinco ", "seis ", "siete ", "ocho ",
-    "nueve "};
+constexpr const char* kUnidades[10] = {"",        "",       "dos ",  "tres ",
+                                       "cuatro ", "cinco ", "seis ", "siete ",
+                                       "ocho ",   "nueve "};
 // Tens followed by a 0, and followed by another digit.
 constexpr const char* kDecenas[10] = {
-    "",          "diez ",    "veinte ",  "treinta ", "cuarenta ",
+    "",           "diez ",    "veinte ",  "treinta ", "cuarenta ",
     "cincuenta ", "sesenta ", "setenta ", "ochenta ", "noventa "};
 constexpr const char* kDecenasY[10] = {
-    "",             "dieci",       "veinti",      "treinta y ",
-    "cuarenta y ",  "cincuenta y ", "sesenta y ",  "setenta y ",
-    "ochenta y ",   "noventa y "};
-constexpr const char* kCentenas[10] = {
-    "",             "ciento ",      "doscientos ", "trescientos ",
-    "cuatrocientos ", "quinientos ", "seiscientos ", "setecientos ",
-    "ochocientos ", "novecientos "};
-constexpr const char* kOnceAQuince[5] = {"once ", "doce ", "trece ",
-                                         "catorce ", "quince "};
+    "",           "dieci",       "veinti",
+    "treinta y ", "cuarenta y ", "cincuenta y ",
+    "sesenta y ", "setenta y ",  "ochenta y ",
+    "noventa y "};
+constexpr const char* kCentenas[10] = {"",
+                                       "ciento ",
+                                       "doscientos ",
+                                       "trescientos ",
+                                       "cuatrocientos ",
+                                       "quinientos ",
+                                       "seiscientos ",
+                                       "setecientos ",
+                                       "ochocientos ",
+                                       "novecientos "};
+constexpr const char* kOnceAQuince[5] = {"once ", "doce ", "trece ", "catorce ",
+                                         "quince "};
 
 // Names of the odd groups from the millions up: slot k (from 1) begins at
 // position 15k - 14 and is padded with spaces to 15 characters.
@@ -138,18 +144,19 @@ std::string componer(const std::string& digitos, int corto) {
       int siguiente = cifra(posicion[1]);
       decena_de_once = d == 1 && siguiente >= 1 && siguiente <= 5;
       int valor = decena_de_once ? 10 + siguiente : d;
-      palabras += CL001_NUMEROS::numtxt_UDC(valor, 10, inicio, posicion,
-                                            grupo, corto);
+      palabras +=
+          CL001_NUMEROS::numtxt_UDC(valor, 10, inicio, posicion, grupo, corto);
     } else if (lugar == 0) {
       if (!decena_de_once) {
-        palabras += CL001_NUMEROS::numtxt_UDC(d, 1, inicio, posicion, grupo,
-                                              corto);
+        palabras +=
+            CL001_NUMEROS::numtxt_UDC(d, 1, inicio, posicion, grupo, corto);
       }
       decena_de_once = false;
-      if (grupo >= 2) palabras += CL001_NUMEROS::numtxt_NG(grupo, inicio, posicion);
+      if (grupo >= 2)
+        palabras += CL001_NUMEROS::numtxt_NG(grupo, inicio, posicion);
     } else {
-      palabras += CL001_NUMEROS::numtxt_UDC(d, 100, inicio, posicion, grupo,
-                                            corto);
+      palabras +=
+          CL001_NUMEROS::numtxt_UDC(d, 100, inicio, posicion, grupo, corto);
     }
   }
   if (!palabras.empty() && palabras.back() == ' ') palabras.pop_back();
@@ -175,8 +182,8 @@ bool leer_decimal(const std::string& texto, Decimal* d) {
   size_t i = 0;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) d->negativo = t[i++] == '-';
   size_t punto = t.find('.', i);
-  std::string entero = t.substr(i, punto == std::string::npos ? std::string::npos
-                                                               : punto - i);
+  std::string entero =
+      t.substr(i, punto == std::string::npos ? std::string::npos : punto - i);
   std::string decimales =
       punto == std::string::npos ? std::string() : t.substr(punto + 1);
   if (entero.empty() && decimales.empty()) return false;
@@ -212,8 +219,8 @@ std::string decimal_mas_corto(double valor) {
     texto = mantisa.substr(0, enteras);
     if (mantisa.size() > enteras) texto += "." + mantisa.substr(enteras);
   } else {
-    texto = "0." + std::string(static_cast<size_t>(-exponente - 1), '0') +
-            mantisa;
+    texto =
+        "0." + std::string(static_cast<size_t>(-exponente - 1), '0') + mantisa;
   }
   return negativo ? "-" + texto : texto;
 }

@@ -24,12 +24,24 @@ TEST(Fechas, ZonaHorariaDeLaCorrida) {
 
 TEST(Validar, Casos) {
   const std::pair<const char*, int> casos[] = {
-      {"29/02/2024", 1}, {"29/02/2023", 0}, {"29/02/2100", 0},
-      {"29/02/2000", 1}, {"31/04/2024", 0}, {"00/01/2024", 0},
-      {"32/01/2024", 0}, {"15/13/2024", 0}, {"01-02-2024", 1},
-      {"5/2/2024", 0},   {"", 0},           {"ab/cd/efgh", 0},
-      {"31/12/9999", 1}, {"01/01/0001", 1}, {"01/01/0000", 0},
-      {"01/01/-001", 0}, {"31/01/1901", 1}, {"01/01/3000", 1},
+      {"29/02/2024", 1},
+      {"29/02/2023", 0},
+      {"29/02/2100", 0},
+      {"29/02/2000", 1},
+      {"31/04/2024", 0},
+      {"00/01/2024", 0},
+      {"32/01/2024", 0},
+      {"15/13/2024", 0},
+      {"01-02-2024", 1},
+      {"5/2/2024", 0},
+      {"", 0},
+      {"ab/cd/efgh", 0},
+      {"31/12/9999", 1},
+      {"01/01/0001", 1},
+      {"01/01/0000", 0},
+      {"01/01/-001", 0},
+      {"31/01/1901", 1},
+      {"01/01/3000", 1},
       {"\xFF\xFE/\x80\x81/\xC3\xB1\xC3\xB1", 0},
   };
   for (const auto& c : casos) {
@@ -119,13 +131,11 @@ TEST(SumarDias, CadaDiaDe1901A3000) {
     ASSERT_EQ(F::nombre_dm(actual, 'D'), F::n_dias[semana]) << actual;
     ASSERT_EQ(F::nombre_dm(actual, 'M'), F::n_meses[mes - 1]) << actual;
     ASSERT_EQ(F::numero_ds(actual, 'D'), del_anio) << actual;
-    int largo = (mes == 2) ? ((anio % 4 == 0 && anio % 100 != 0) ||
-                                      anio % 400 == 0
-                                  ? 29
-                                  : 28)
-                           : (mes == 4 || mes == 6 || mes == 9 || mes == 11)
-                                 ? 30
-                                 : 31;
+    int largo =
+        (mes == 2)
+            ? ((anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0 ? 29 : 28)
+        : (mes == 4 || mes == 6 || mes == 9 || mes == 11) ? 30
+                                                          : 31;
     ASSERT_EQ(F::validar(texto(largo + 1, mes, anio)), 0);
     if (++dia > largo) {
       dia = 1;
@@ -165,11 +175,13 @@ TEST(NumeroDs, Casos) {
 TEST(Calendario, Meses) {
   int c[6][7];
   F::calendario(c, 2, 2024);
-  const int febrero[6][7] = {{28, 29, 30, 31, 1, 2, 3},   {4, 5, 6, 7, 8, 9, 10},
-                             {11, 12, 13, 14, 15, 16, 17}, {18, 19, 20, 21, 22, 23, 24},
-                             {25, 26, 27, 28, 29, 1, 2},   {3, 4, 5, 6, 7, 8, 9}};
+  const int febrero[6][7] = {
+      {28, 29, 30, 31, 1, 2, 3},    {4, 5, 6, 7, 8, 9, 10},
+      {11, 12, 13, 14, 15, 16, 17}, {18, 19, 20, 21, 22, 23, 24},
+      {25, 26, 27, 28, 29, 1, 2},   {3, 4, 5, 6, 7, 8, 9}};
   for (int f = 0; f < 6; ++f) {
-    for (int d = 0; d < 7; ++d) EXPECT_EQ(c[f][d], febrero[f][d]) << f << "," << d;
+    for (int d = 0; d < 7; ++d)
+      EXPECT_EQ(c[f][d], febrero[f][d]) << f << "," << d;
   }
   F::calendario(c, 9, 2024);  // begins on a Sunday
   EXPECT_EQ(c[0][0], 1);
@@ -218,7 +230,8 @@ std::tm fin_de_anio() { return momento(2024, 12, 31, 23, 59, 59); }
 // Installs a fixed clock for one test and puts the system clock back.
 class RelojFijo {
  public:
-  explicit RelojFijo(detail::reloj_local r) : anterior_(detail::cambiar_reloj(r)) {}
+  explicit RelojFijo(detail::reloj_local r)
+      : anterior_(detail::cambiar_reloj(r)) {}
   ~RelojFijo() { detail::cambiar_reloj(anterior_); }
 
  private:
@@ -230,7 +243,8 @@ TEST(Hoy, RelojFijo) {
     RelojFijo r(cinco_de_febrero);
     EXPECT_EQ(F::hoy('F'), "05/02/2024");
     EXPECT_EQ(F::hoy('H'), "09:07:03");
-    EXPECT_EQ(F::hoy('D'), "Lunes 05 de Febrero de 2024,  dia 36,  [ 09:07:03 ]");
+    EXPECT_EQ(F::hoy('D'),
+              "Lunes 05 de Febrero de 2024,  dia 36,  [ 09:07:03 ]");
     EXPECT_EQ(F::hoy('x'), "");
     EXPECT_EQ(F::hoy('f'), "");
   }
@@ -278,10 +292,15 @@ TEST(ConverFmtoFecha, Casos) {
 
 TEST(ConverCtp, Casos) {
   const std::pair<const char*, const char*> casos[] = {
-      {"05/02/2024", "2024-02-05"}, {"05-02-2024 10:30", "2024-02-05"},
-      {"050224", "2024-02-05"},     {"5/2/24", "0000-00-00"},
-      {"0502202", "0502202"},       {"", "0000-00-00"},
-      {"\xC3\xB1" "31.12.99", "2099-12-31"},
+      {"05/02/2024", "2024-02-05"},
+      {"05-02-2024 10:30", "2024-02-05"},
+      {"050224", "2024-02-05"},
+      {"5/2/24", "0000-00-00"},
+      {"0502202", "0502202"},
+      {"", "0000-00-00"},
+      {"\xC3\xB1"
+       "31.12.99",
+       "2099-12-31"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.first);

@@ -13,14 +13,22 @@ using std::string;
 
 TEST(ConverStr, Casos) {
   const std::pair<double, const char*> casos[] = {
-      {3.0, "3"},        {-42, "-42"},          {0, "0"},
-      {2.5, "2.5"},      {-0.25, "-0.25"},      {1234.5, "1234.5"},
-      {2.0000000001, "2"}, {0.0000000004, "0"}, {0.1 + 0.2, "0.3"},
+      {3.0, "3"},
+      {-42, "-42"},
+      {0, "0"},
+      {2.5, "2.5"},
+      {-0.25, "-0.25"},
+      {1234.5, "1234.5"},
+      {2.0000000001, "2"},
+      {0.0000000004, "0"},
+      {0.1 + 0.2, "0.3"},
       {1.0 / 3, "0.333333333"},
       // Rounded to nothing: no sign is left in front of the zero.
-      {-0.0000000004, "0"}, {-0.0, "0"},
+      {-0.0000000004, "0"},
+      {-0.0, "0"},
       // Beyond fourteen characters before the point: written in full.
-      {1e20, "100000000000000000000"}, {-1e15, "-1000000000000000"},
+      {1e20, "100000000000000000000"},
+      {-1e15, "-1000000000000000"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.second);
@@ -264,14 +272,17 @@ TEST(NumtxtImporte, Doble) {
 // the number back; a small reader of our own words checks that.
 long leer_palabras(const string& palabras) {
   static const std::pair<const char*, long> kValores[] = {
-      {"cero", 0}, {"uno", 1}, {"un", 1}, {"dos", 2}, {"tres", 3},
-      {"cuatro", 4}, {"cinco", 5}, {"seis", 6}, {"siete", 7}, {"ocho", 8},
-      {"nueve", 9}, {"diez", 10}, {"once", 11}, {"doce", 12}, {"trece", 13},
-      {"catorce", 14}, {"quince", 15}, {"veinte", 20}, {"treinta", 30},
-      {"cuarenta", 40}, {"cincuenta", 50}, {"sesenta", 60}, {"setenta", 70},
-      {"ochenta", 80}, {"noventa", 90}, {"cien", 100}, {"ciento", 100},
-      {"doscientos", 200}, {"trescientos", 300}, {"cuatrocientos", 400},
-      {"quinientos", 500}, {"seiscientos", 600}, {"setecientos", 700},
+      {"cero", 0},          {"uno", 1},           {"un", 1},
+      {"dos", 2},           {"tres", 3},          {"cuatro", 4},
+      {"cinco", 5},         {"seis", 6},          {"siete", 7},
+      {"ocho", 8},          {"nueve", 9},         {"diez", 10},
+      {"once", 11},         {"doce", 12},         {"trece", 13},
+      {"catorce", 14},      {"quince", 15},       {"veinte", 20},
+      {"treinta", 30},      {"cuarenta", 40},     {"cincuenta", 50},
+      {"sesenta", 60},      {"setenta", 70},      {"ochenta", 80},
+      {"noventa", 90},      {"cien", 100},        {"ciento", 100},
+      {"doscientos", 200},  {"trescientos", 300}, {"cuatrocientos", 400},
+      {"quinientos", 500},  {"seiscientos", 600}, {"setecientos", 700},
       {"ochocientos", 800}, {"novecientos", 900}};
   long total = 0, grupo = 0;
   size_t i = 0;
@@ -280,9 +291,19 @@ long leer_palabras(const string& palabras) {
     string p = palabras.substr(i, fin == string::npos ? string::npos : fin - i);
     i = fin == string::npos ? palabras.size() : fin + 1;
     if (p == "y") continue;
-    if (p.rfind("dieci", 0) == 0) { grupo += 10; p = p.substr(5); }
-    if (p.rfind("veinti", 0) == 0) { grupo += 20; p = p.substr(6); }
-    if (p == "mil") { total += (grupo == 0 ? 1 : grupo) * 1000; grupo = 0; continue; }
+    if (p.rfind("dieci", 0) == 0) {
+      grupo += 10;
+      p = p.substr(5);
+    }
+    if (p.rfind("veinti", 0) == 0) {
+      grupo += 20;
+      p = p.substr(6);
+    }
+    if (p == "mil") {
+      total += (grupo == 0 ? 1 : grupo) * 1000;
+      grupo = 0;
+      continue;
+    }
     if (p == "millon" || p == "millones") {
       total = (total + grupo) * 1000000;
       grupo = 0;
@@ -290,7 +311,10 @@ long leer_palabras(const string& palabras) {
     }
     bool hallado = false;
     for (const auto& v : kValores) {
-      if (p == v.first) { grupo += v.second; hallado = true; }
+      if (p == v.first) {
+        grupo += v.second;
+        hallado = true;
+      }
     }
     if (!hallado) return -1;
   }

@@ -14,6 +14,7 @@
 
 // Numbers and vectors
 #include "numbers/numeros.h"
+#include "numbers/vectores.h"
 
 // Dates and times
 #include "dates/fechas.h"
@@ -25,6 +26,7 @@
 // Process framework
 #include "process/contexto.h"
 #include "process/empresas.h"
+#include "process/identificador.h"
 #include "process/archivo_mensajes.h"
 #include "process/bitacora.h"
 
@@ -40,5 +42,6 @@
 #include "mail/correo.h"
 
 // PDF printing
+#include "pdf/impresion.h"
 
 #endif  // NOMINA_H

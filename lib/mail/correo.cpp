@@ -54,7 +54,8 @@ std::vector<Paso> pasos(const std::string (&valores)[8],
 // quoted once and put into the template in one left-to-right pass that never
 // looks again at what it inserted, so no value can reach into another's
 // quotes.
-std::string llenar(const std::string& plantilla, const std::vector<Paso>& lista) {
+std::string llenar(const std::string& plantilla,
+                   const std::vector<Paso>& lista) {
   std::vector<std::string> insertos(lista.size());
   for (std::size_t k = 0; k < lista.size(); ++k) {
     if (!lista[k].es_valor) continue;
@@ -67,8 +68,8 @@ std::string llenar(const std::string& plantilla, const std::vector<Paso>& lista)
   std::size_t i = 0;
   while (i < plantilla.size()) {
     std::size_t k = 0;
-    while (k < lista.size() && plantilla.compare(i, lista[k].marca.size(),
-                                                 lista[k].marca) != 0)
+    while (k < lista.size() &&
+           plantilla.compare(i, lista[k].marca.size(), lista[k].marca) != 0)
       ++k;
     if (k < lista.size()) {
       comando += insertos[k];
@@ -104,7 +105,6 @@ int correo(int modo, std::string agente, std::string servidor,
     if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
                              sgbd.puerto) == 0) {
       mensajes(kErrorConexion + sesion.mensaje);
-      sesion.desconectar_sgbd();  // releases the connection handle
       return 1001;
     }
     if (sesion.ejecutar_isql(1, detail::consulta_ajustes_empresa()) == 0) {
@@ -127,9 +127,8 @@ int correo(int modo, std::string agente, std::string servidor,
     sesion.desconectar_sgbd();
   }
 
-  if (agente.empty() || servidor.empty() || puerto.empty() ||
-      usuario.empty() || password.empty() || remitente.empty() ||
-      destinatario.empty())
+  if (agente.empty() || servidor.empty() || puerto.empty() || usuario.empty() ||
+      password.empty() || remitente.empty() || destinatario.empty())
     return 1004;
 
   // A second attachment alone is sent as the only one.

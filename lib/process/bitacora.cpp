@@ -11,7 +11,8 @@ namespace {
 
 const char kErrorConexion[] =
     "300: ERROR -> bitacora() :: Establece conexiones con sgbd :: ";
-const char kErrorInsertar[] = "300: ERROR -> bitacora() :: Actualiza bitacora :: ";
+const char kErrorInsertar[] =
+    "300: ERROR -> bitacora() :: Actualiza bitacora :: ";
 const char kAvisoCorreo[] =
     "AVISO :::: No fue posible enviar correo de fin de proceso al "
     "administrador, error: ";

@@ -27,7 +27,9 @@ std::string numero_de_la_prueba() {
 
 }  // namespace
 
-std::string empresa_de_la_prueba() { return "qelvar_t7_" + numero_de_la_prueba(); }
+std::string empresa_de_la_prueba() {
+  return "qelvar_t7_" + numero_de_la_prueba();
+}
 
 std::string ajustes_de_la_prueba() { return "zd_t7_" + numero_de_la_prueba(); }
 
@@ -64,18 +66,19 @@ bool contexto_prueba(const std::string& empresa) {
   return true;
 }
 
-std::vector<std::vector<std::string>> filas_bitacora(const std::string& nombre) {
+std::vector<std::vector<std::string>> filas_bitacora(
+    const std::string& nombre) {
   static const char* const kColumnas[] = {
-      "ID_USUARIO", "FECHA_MOV",   "HORA_MOV",   "IP_CLIENTE",
+      "ID_USUARIO",  "FECHA_MOV",  "HORA_MOV",   "IP_CLIENTE",
       "ID_PROGRAMA", "MOVIMIENTO", "DESCRIPCION"};
   std::vector<std::vector<std::string>> filas;
   ServidorPrueba s;
   if (!servidor_prueba(&s)) return filas;
   CL005_BD_MYSQL sesion;
   if (sesion.conectar_sgbd(s.host, s.usuario, s.password, s.puerto) == 1 &&
-      sesion.ejecutar_isql(1, "select * from " +
-                                  tabla(nombre, "01_91_bitacora_mov") +
-                                  " order by ID_USUARIO, FECHA_MOV, HORA_MOV") == 1) {
+      sesion.ejecutar_isql(
+          1, "select * from " + tabla(nombre, "01_91_bitacora_mov") +
+                 " order by ID_USUARIO, FECHA_MOV, HORA_MOV") == 1) {
     for (int r = 1; r <= sesion.num_registros; ++r) {
       std::vector<std::string> fila;
       for (const char* columna : kColumnas)

@@ -32,8 +32,8 @@ class CorreoRegistrado : public ::testing::Test {
               const std::string& asunto, const std::string& cuerpo,
               const std::string& archivo1, const std::string& archivo2) {
     EXPECT_EQ(correo(0, plantilla_lista(registro(), false), servidor, puerto,
-                     usuario, password, remitente, destinatario, asunto,
-                     cuerpo, archivo1, archivo2),
+                     usuario, password, remitente, destinatario, asunto, cuerpo,
+                     archivo1, archivo2),
               0);
     Args a = argumentos_registrados(registro());
     unlink(registro().c_str());
@@ -46,10 +46,9 @@ class CorreoRegistrado : public ::testing::Test {
                         const std::string& destinatario,
                         const std::string& asunto, const std::string& cuerpo,
                         const std::string& adjuntos) {
-    Args a = {"-noenviar", "-server",   servidor, "-port",     puerto,
-              "-user",     usuario,     "-password", password, "-from",
-              remitente,   "-to",       destinatario, "-subject", asunto,
-              "-body",     cuerpo};
+    Args a = {"-noenviar",  "-server",   servidor, "-port", puerto,    "-user",
+              usuario,      "-password", password, "-from", remitente, "-to",
+              destinatario, "-subject",  asunto,   "-body", cuerpo};
     // Without file names the whole attachment option goes.
     if (!adjuntos.empty()) a.insert(a.end(), {"-attach", adjuntos});
     return a;
@@ -85,9 +84,8 @@ TEST_F(CorreoRegistrado, ValoresHostilesLleganIntactos) {
                             valor + "r", valor + "d", valor + "a", valor + "c",
                             valor + "1", valor + "2");
       // A suffix after the closing quote: no pair, the whole value is data.
-      EXPECT_EQ(a, esperados(valor + "s", valor + "p", valor + "u",
-                             valor + "w", valor + "r", valor + "d",
-                             valor + "a", valor + "c",
+      EXPECT_EQ(a, esperados(valor + "s", valor + "p", valor + "u", valor + "w",
+                             valor + "r", valor + "d", valor + "a", valor + "c",
                              valor + "1," + valor + "2"));
       const Args b = enviar(valor, valor, valor, valor, valor, valor, valor,
                             valor, valor, valor);
@@ -138,9 +136,9 @@ TEST_F(CorreoRegistrado, MarcasDentroDeLosValores) {
     SCOPED_TRACE(c.valores[6] + " / " + c.valores[7]);
     const Args& v = c.valores;
     const Args& e = c.llegan;
-    EXPECT_EQ(enviar(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8],
-                     v[9]),
-              esperados(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8]));
+    EXPECT_EQ(
+        enviar(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]),
+        esperados(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8]));
   }
   EXPECT_FALSE(existe(f));
 }
@@ -158,15 +156,24 @@ TEST_F(CorreoRegistrado, SintaxisDeAdjuntos) {
     Args llegan;  // after the fixed first argument
   };
   const Caso casos[] = {
-      {"-attach $archivo1,$archivo2 -fin", "F1", "F2", {"-attach", "F1,F2", "-fin"}},
+      {"-attach $archivo1,$archivo2 -fin",
+       "F1",
+       "F2",
+       {"-attach", "F1,F2", "-fin"}},
       {"-attach $archivo1,$archivo2 -fin", "F1", "", {"-attach", "F1", "-fin"}},
       {"-attach $archivo1,$archivo2 -fin", "", "F2", {"-attach", "F2", "-fin"}},
       {"-attach $archivo1,$archivo2 -fin", "", "", {"-fin"}},
-      {"-a $archivo1 -a $archivo2 -fin", "F1", "F2", {"-a", "F1", "-a", "F2", "-fin"}},
+      {"-a $archivo1 -a $archivo2 -fin",
+       "F1",
+       "F2",
+       {"-a", "F1", "-a", "F2", "-fin"}},
       {"-a $archivo1 -a $archivo2 -fin", "F1", "", {"-a", "F1", "-fin"}},
       {"-a $archivo1 -a $archivo2 -fin", "", "F2", {"-a", "F2", "-fin"}},
       {"-a $archivo1 -a $archivo2 -fin", "", "", {"-fin"}},
-      {"-a $archivo1 -a $archivo2 -fin", "F 1;x", "$(F2)", {"-a", "F 1;x", "-a", "$(F2)", "-fin"}},
+      {"-a $archivo1 -a $archivo2 -fin",
+       "F 1;x",
+       "$(F2)",
+       {"-a", "F 1;x", "-a", "$(F2)", "-fin"}},
       // No attachment placeholders: the names change nothing.
       {"-fin", "F1", "F2", {"-fin"}},
   };
@@ -185,9 +192,10 @@ TEST_F(CorreoRegistrado, SintaxisDeAdjuntos) {
 // Removing an option text leaves the rest of the line exactly as written.
 TEST_F(CorreoRegistrado, EliminarOpcionesConservaElResto) {
   const std::string salida = dir_.ruta() + "/linea";
-  const std::string agente = "printf %s '[-a $archivo1 -a $archivo2]  x "
-                             "[-attach $archivo1,$archivo2]' $remitente > " +
-                             salida;
+  const std::string agente =
+      "printf %s '[-a $archivo1 -a $archivo2]  x "
+      "[-attach $archivo1,$archivo2]' $remitente > " +
+      salida;
   EXPECT_EQ(correo(0, agente, "s", "p", "u", "w", "r", "d", "", "", "", ""), 0);
   EXPECT_EQ(leer_archivo(salida), "[]  x []r");
 }
@@ -199,9 +207,9 @@ TEST_F(CorreoRegistrado, ValoresVaciosDan1004SinEjecutarNada) {
     SCOPED_TRACE(vacio);
     std::string a[7];
     for (int i = 0; i < 7; ++i) a[i] = i == vacio ? "" : v[i];
-    EXPECT_EQ(correo(0, a[0], a[1], a[2], a[3], a[4], a[5], a[6], "", "", "",
-                     ""),
-              1004);
+    EXPECT_EQ(
+        correo(0, a[0], a[1], a[2], a[3], a[4], a[5], a[6], "", "", "", ""),
+        1004);
   }
   EXPECT_FALSE(existe(trampa()));
   // Subject, body and attachments may be empty.
@@ -252,8 +260,8 @@ class CorreoEnviado : public ::testing::Test {
     EXPECT_EQ(leer_archivo(m + "/cuerpo"), cuerpo + "\n");
     for (const std::string& a : {adjunto1_, adjunto2_}) {
       const std::string nombre = a.substr(a.rfind('/'));
-      const bool va = std::find(adjuntos.begin(), adjuntos.end(), a) !=
-                      adjuntos.end();
+      const bool va =
+          std::find(adjuntos.begin(), adjuntos.end(), a) != adjuntos.end();
       EXPECT_EQ(existe(m + "/adjuntos" + nombre), va) << nombre;
       if (va) {
         EXPECT_EQ(leer_archivo(m + "/adjuntos" + nombre), leer_archivo(a));
@@ -290,10 +298,10 @@ TEST_F(CorreoEnviado, SNailConCeroUnoYDosAdjuntos) {
   // template ends the options before it ("-.").
   for (const std::string& destinatario :
        {"|touch " + f, "-Y!touch " + f, "-Y !touch " + f}) {
-    EXPECT_NE(correo(0, plantilla_s_nail(), "127.0.0.1", sumidero_.puerto(),
-                     "u", "w", "nomina@empresa.test", destinatario, "a", "c",
-                     "", ""),
-              0);
+    EXPECT_NE(
+        correo(0, plantilla_s_nail(), "127.0.0.1", sumidero_.puerto(), "u", "w",
+               "nomina@empresa.test", destinatario, "a", "c", "", ""),
+        0);
   }
   EXPECT_EQ(sumidero_.recibidos(), 3);
   EXPECT_FALSE(existe(f));
@@ -312,13 +320,13 @@ TEST_F(CorreoEnviado, AgenteDeListaConCeroUnoYDosAdjuntos) {
 // With nothing listening the agents fail, and their status comes back.
 TEST_F(CorreoEnviado, ServidorCaidoDaElEstadoDelAgente) {
   const std::string cerrado = puerto_cerrado();
-  const std::string agentes[] = {plantilla_s_nail(),
-                                 plantilla_lista(dir_.ruta() + "/registro", true)};
+  const std::string agentes[] = {
+      plantilla_s_nail(), plantilla_lista(dir_.ruta() + "/registro", true)};
   int estados[2];
   for (int i = 0; i < 2; ++i)
-    estados[i] = correo(0, agentes[i], "127.0.0.1", cerrado, "u", "w",
-                        "nomina@empresa.test", "rh@empresa.test", "a", "c", "",
-                        "");
+    estados[i] =
+        correo(0, agentes[i], "127.0.0.1", cerrado, "u", "w",
+               "nomina@empresa.test", "rh@empresa.test", "a", "c", "", "");
   EXPECT_GT(estados[0], 0);  // s-nail's own failure code
   EXPECT_LT(estados[0], 1001);
   EXPECT_EQ(estados[1], 3);

@@ -101,9 +101,8 @@ std::vector<std::string> argumentos_registrados(const std::string& registro) {
   std::vector<std::string> argumentos;
   const std::string texto = leer_archivo(registro);
   std::string::size_type inicio = 0;
-  for (std::string::size_type fin; (fin = texto.find('\0', inicio)) !=
-                                   std::string::npos;
-       inicio = fin + 1)
+  for (std::string::size_type fin;
+       (fin = texto.find('\0', inicio)) != std::string::npos; inicio = fin + 1)
     argumentos.push_back(texto.substr(inicio, fin - inicio));
   return argumentos;
 }

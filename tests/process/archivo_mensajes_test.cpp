@@ -72,10 +72,10 @@ TEST(ArchivoMensajes, VidaDelArchivo) {
 TEST(ArchivoMensajes, ArchivoQueNoSePuedeAbrirNiBorrar) {
   DirectorioTemporal dir;
   // /proc takes no new files, not even from the superuser.
-  for (const std::string& ruta :
-       {std::string("/proc/nomina_t7_monitor.txt"),
-        dir.ruta() + "/no_existe/monitor.txt"}) {
-    Hijo h = en_hijo([&] { return archivo_mensajes(1, 0, ruta, "E", 0, 0, "x"); });
+  for (const std::string& ruta : {std::string("/proc/nomina_t7_monitor.txt"),
+                                  dir.ruta() + "/no_existe/monitor.txt"}) {
+    Hijo h =
+        en_hijo([&] { return archivo_mensajes(1, 0, ruta, "E", 0, 0, "x"); });
     EXPECT_EQ(h.estado, 1);
     EXPECT_EQ(h.salida,
               std::string(kCabecera) +
@@ -112,7 +112,8 @@ TEST_F(ArchivoMensajesTemporales, DirectorioSinBlancosAlrededor) {
   AjustesEmpresa a;
   a.temporales_dir = "  " + dir_.ruta() + "/  ";
   ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), a), "");
-  Hijo h = en_hijo([] { return archivo_mensajes(1, 1, "m.txt", "E", 0, 0, "uno"); });
+  Hijo h =
+      en_hijo([] { return archivo_mensajes(1, 1, "m.txt", "E", 0, 0, "uno"); });
   EXPECT_EQ(h.estado, 0);
   EXPECT_EQ(h.salida, "");
   EXPECT_EQ(leer_archivo(dir_.ruta() + "/m.txt"), "E\n\nuno\n");
@@ -130,7 +131,8 @@ TEST_F(ArchivoMensajesTemporales, FallosDeLaBaseNoEscribenNada) {
     std::string salida;  // the beginning of what is written
   } casos[] = {
       {"tabla vacia", [] {},
-       "300: ERROR -> No se encuentra referencia de empresa ( tabla vacia ).\n"},
+       "300: ERROR -> No se encuentra referencia de empresa ( tabla vacia "
+       ").\n"},
       {"sin base", [&] { bd.nombre = sin_ajustes; },
        "300: ERROR -> archivo_mensajes() :: Obtiene directorio temporal :: No "
        "es posible ejecutar la instruccion: [ select * from "

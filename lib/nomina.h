@@ -10,11 +10,13 @@
 
 // Text utilities
 #include "text/cadenas.h"
+#include "text/conversion.h"
 
 // Numbers and vectors
 #include "numbers/numeros.h"
 
 // Dates and times
+#include "dates/fechas.h"
 
 // Database access
 #include "database/sql.h"
@@ -23,13 +25,18 @@
 
 // Process framework
 #include "process/contexto.h"
+#include "process/empresas.h"
 
 // Employee selection
 
 // File-system utilities
+#include "files/directorios.h"
+#include "files/proceso.h"
+#include "files/recodificar.h"
 
 // Mail dispatch
 
 // PDF printing
+#include "pdf/impresion.h"
 
 #endif  // NOMINA_H

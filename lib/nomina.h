@@ -22,6 +22,7 @@
 // Database access
 #include "database/sql.h"
 #include "database/bd_mysql.h"
+#include "database/tablas.h"
 
 // Process framework
 #include "process/contexto.h"

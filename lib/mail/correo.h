@@ -42,7 +42,8 @@
 // password, sender, recipient, subject, body, then the attachments. A value
 // receives the values that come after its own in that order (a subject
 // holding "$cuerpo" receives the body), never its own or an earlier one (a
-// subject holding "$asunto" or "$servidor" keeps that text).
+// subject holding "$asunto" or "$servidor" keeps that text). The attachment
+// step below reaches into the values too, as it reaches the whole line.
 //
 // Attachments, by which file names are given:
 //   both           $archivo1 and $archivo2 become the two names

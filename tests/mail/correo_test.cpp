@@ -189,6 +189,19 @@ TEST_F(CorreoRegistrado, SintaxisDeAdjuntos) {
   }
 }
 
+// A NUL byte cuts the command line inside the value's quotes: the
+// interpreter refuses the line and the agent never runs.
+TEST_F(CorreoRegistrado, ByteNuloNoEjecutaNada) {
+  const std::string nulo = std::string("x\0; touch ", 10) + trampa();
+  for (const std::string& valor : {nulo, "\"" + nulo + "\""}) {
+    EXPECT_NE(correo(0, plantilla_lista(registro(), false), "s", "p", "u", "w",
+                     "r", "d", valor, "c", "", ""),
+              0);
+    EXPECT_FALSE(existe(registro()));
+  }
+  EXPECT_FALSE(existe(trampa()));
+}
+
 // Removing an option text leaves the rest of the line exactly as written.
 TEST_F(CorreoRegistrado, EliminarOpcionesConservaElResto) {
   const std::string salida = dir_.ruta() + "/linea";

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,9 @@ TEST_F(CorreoRegistrado, SintaxisDeAdjuntos) {
 // A NUL byte cuts the command line inside the value's quotes: the
 // interpreter refuses the line and the agent never runs.
 TEST_F(CorreoRegistrado, ByteNuloNoEjecutaNada) {
-  const std::string nulo = std::string("x\0; touch ", 10) + trampa();
+  std::string nulo = "x";
+  nulo += '\0';
+  nulo += "; touch " + trampa();
   for (const std::string& valor : {nulo, "\"" + nulo + "\""}) {
     EXPECT_NE(correo(0, plantilla_lista(registro(), false), "s", "p", "u", "w",
                      "r", "d", valor, "c", "", ""),
@@ -416,50 +419,45 @@ TEST_F(CorreoModo1, AjusteVacioDa1004SinEjecutar) {
 }
 
 TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
-  // No row: 1003 and no message.
-  Hijo h = en_hijo([] {
-    return correo(1, "", "", "", "", "", "", "administrador", "", "", "", "") ==
-                   1003
-               ? 0
-               : 1;
-  });
-  EXPECT_EQ(h.estado, 0);
-  EXPECT_EQ(h.salida, "");
-
-  // No settings database: 1002.
-  h = en_hijo([] {
-    bd.nombre = "qelvar_t7_sin_ajustes";
-    return correo(1, "", "", "", "", "", "", "administrador", "", "", "", "") ==
-                   1002
-               ? 0
-               : 1;
-  });
-  EXPECT_EQ(h.estado, 0);
-  EXPECT_EQ(h.salida.rfind(
-                "Content-type: text/html\n\n400: ERROR -> correo() :: Busca "
-                "referencia empresa :: No es posible ejecutar la instruccion: "
-                "[ select * from `zd_t7_sin_ajustes`.`01_11_id_empresa` ]",
-                0),
-            0u)
-      << h.salida;
-
-  // No session: 1001, and the password is not shown.
-  h = en_hijo([] {
-    sgbd.puerto = std::stoi(puerto_cerrado());
-    sgbd.password = "Secreto-t7-701";
-    return correo(1, "", "", "", "", "", "", "administrador", "", "", "", "") ==
-                   1001
-               ? 0
-               : 1;
-  });
-  EXPECT_EQ(h.estado, 0);
-  EXPECT_EQ(h.salida.rfind("Content-type: text/html\n\n400: ERROR -> correo() "
-                           ":: Establece conexiones con sgbd :: No es posible "
-                           "conectar al SGBD",
-                           0),
-            0u)
-      << h.salida;
-  EXPECT_EQ(h.salida.find("Secreto-t7-701"), std::string::npos);
+  const struct {
+    const char* caso;
+    std::function<void()> preparar;
+    int codigo;
+    std::string salida;  // the beginning of what is written
+  } casos[] = {
+      {"no row", [] {}, 1003, ""},
+      {"no settings database", [] { bd.nombre = "qelvar_t7_sin_ajustes"; },
+       1002,
+       "Content-type: text/html\n\n400: ERROR -> correo() :: Busca "
+       "referencia empresa :: No es posible ejecutar la instruccion: "
+       "[ select * from `zd_t7_sin_ajustes`.`01_11_id_empresa` ]"},
+      {"no session",
+       [] {
+         sgbd.puerto = std::stoi(puerto_cerrado());
+         sgbd.password = "Secreto-t7-701";
+       },
+       1001,
+       "Content-type: text/html\n\n400: ERROR -> correo() :: Establece "
+       "conexiones con sgbd :: No es posible conectar al SGBD"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    Hijo h = en_hijo([&] {
+      c.preparar();
+      return correo(1, "", "", "", "", "", "", "administrador", "", "", "",
+                    "") == c.codigo
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(h.estado, 0);
+    // A case without a message writes nothing at all.
+    if (c.salida.empty()) {
+      EXPECT_EQ(h.salida, "");
+    } else {
+      EXPECT_EQ(h.salida.rfind(c.salida, 0), 0u) << h.salida;
+    }
+    EXPECT_EQ(h.salida.find("Secreto-t7-701"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 
 // Process framework
 #include "process/contexto.h"
+#include "process/entrada.h"
 
 // Employee selection
+#include "employees/seleccion.h"
 
 // File-system utilities
 

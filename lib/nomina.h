@@ -10,22 +10,30 @@
 
 // Text utilities
 #include "text/cadenas.h"
+#include "text/conversion.h"
 
 // Numbers and vectors
 #include "numbers/numeros.h"
 
 // Dates and times
+#include "dates/fechas.h"
 
 // Database access
+#include "database/sql.h"
+#include "database/bd_mysql.h"
 
 // Process framework
 #include "process/contexto.h"
+#include "process/empresas.h"
 #include "process/entrada.h"
 
 // Employee selection
 #include "employees/seleccion.h"
 
 // File-system utilities
+#include "files/directorios.h"
+#include "files/proceso.h"
+#include "files/recodificar.h"
 
 // Mail dispatch
 

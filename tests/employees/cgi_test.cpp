@@ -20,6 +20,7 @@
 #include "database/sql.h"
 #include "database/tablas.h"
 #include "empresa_prueba.h"
+#include "support/hijo.h"
 #include "support/servidor_prueba.h"
 #include "support/temporal.h"
 
@@ -267,6 +268,31 @@ TEST_F(ServidorWeb, Rechazos) {
       EXPECT_EQ(r.cuerpo, c.cuerpo);
     EXPECT_EQ(r.cuerpo.find("Otra-Clave"), std::string::npos) << "the password was shown";
   }
+}
+
+// The same program from the command line: one '|'-terminated line per
+// employee and no CGI header.
+TEST(ListaEmpleados, DesdeLaLineaDeOrdenes) {
+  ServidorPrueba bd;
+  ASSERT_TRUE(servidor_prueba(&bd));
+  ASSERT_EQ(sembrar_empresas(), "");
+  ASSERT_EQ(sembrar_usuarios(), "");
+  const std::string conexion = bd.host + "|" + kUsuario + "|" + kClave + "|" +
+                               std::to_string(bd.puerto) + "|" + kEmpresa + "|||" + kHistorica +
+                               "||||";
+  const Hijo h = ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|150|", "Q01", "2024Q0102"});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  EXPECT_EQ(h.salida,
+            "00000001|LOPEZ|RUIZ|ANA|\n"
+            "00000002|PE\xC3\x91" "A|SOTO|JUAN|\n"
+            "Empleados: 2\n");
+
+  const Hijo rechazo = ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|150|", "Q99", "R"});
+  EXPECT_EQ(rechazo.estado, 1);
+  EXPECT_EQ(rechazo.salida,
+            "Content-type: text/html\n\n"
+            "300: ERROR -> qry_empleados() :: No existe el identificador del tipo de nomina: "
+            "Q99 en la configuracion del sistema.\n");
 }
 
 }  // namespace

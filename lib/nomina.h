@@ -38,5 +38,6 @@
 // Mail dispatch
 
 // PDF printing
+#include "pdf/impresion.h"
 
 #endif  // NOMINA_H

@@ -3,11 +3,11 @@
 // then the program's own SELECT with the selection after FROM.
 //
 // Parameters (command line, or '&'-terminated fields of the query string):
-//   1  connection string  servidor|usuario|password|puerto|empresa|||historica||||
-//   2  process string     |numero|
-//   3  payroll type       (ID_TIPO_NOMINA of 01_01_tipos_nom)
-//   4  payroll reference  (ID_TABLA_NOM of 01_26_indice_nom)
-//   5  modo|fecha_inicial|fecha_final|   modo 1, 2 or 3 (1 when empty), dates
+//   1  connection string
+//   servidor|usuario|password|puerto|empresa|||historica|||| 2  process string
+//   |numero| 3  payroll type       (ID_TIPO_NOMINA of 01_01_tipos_nom) 4
+//   payroll reference  (ID_TABLA_NOM of 01_26_indice_nom) 5
+//   modo|fecha_inicial|fecha_final|   modo 1, 2 or 3 (1 when empty), dates
 //      DD/MM/YYYY for modes 2 and 3
 //
 //   lista_empleados '127.0.0.1|ana|clave|3306|empresa|||historica||||'
@@ -22,20 +22,31 @@
 
 namespace {
 
-const char* const kColumnas[] = {"ID_EMPLEADO", "APELLIDO_PATERNO", "APELLIDO_MATERNO",
-                                 "NOMBRE"};
+const char* const kColumnas[] = {"ID_EMPLEADO", "APELLIDO_PATERNO",
+                                 "APELLIDO_MATERNO", "NOMBRE"};
 
 // Text from the database made safe to stand in HTML.
 std::string html(const std::string& texto) {
   std::string salida;
   for (char c : texto) {
     switch (c) {
-      case '&': salida += "&amp;"; break;
-      case '<': salida += "&lt;"; break;
-      case '>': salida += "&gt;"; break;
-      case '"': salida += "&quot;"; break;
-      case '\'': salida += "&#39;"; break;
-      default: salida += c;
+      case '&':
+        salida += "&amp;";
+        break;
+      case '<':
+        salida += "&lt;";
+        break;
+      case '>':
+        salida += "&gt;";
+        break;
+      case '"':
+        salida += "&quot;";
+        break;
+      case '\'':
+        salida += "&#39;";
+        break;
+      default:
+        salida += c;
     }
   }
   return salida;
@@ -48,7 +59,8 @@ void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
     // if any message came before.
     if (c_msj == 0) texto += "Content-type: text/html\n\n";
     texto += "<table>\n<tr>";
-    for (const char* columna : kColumnas) texto += std::string("<th>") + columna + "</th>";
+    for (const char* columna : kColumnas)
+      texto += std::string("<th>") + columna + "</th>";
     texto += "</tr>\n";
   }
   for (int r = 1; r <= sesion.num_registros; ++r) {
@@ -59,9 +71,11 @@ void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
     }
     texto += cgi ? "</tr>\n" : "\n";
   }
-  const std::string total = "Empleados: " + CL001_NUMEROS::conver_str(sesion.num_registros);
+  const std::string total =
+      "Empleados: " + CL001_NUMEROS::conver_str(sesion.num_registros);
   if (cgi)
-    texto += "</table>\n<p>" + total + "</p>\n<p>Cliente: " + html(entorno.ip_cliente) + "</p>\n";
+    texto += "</table>\n<p>" + total +
+             "</p>\n<p>Cliente: " + html(entorno.ip_cliente) + "</p>\n";
   else
     texto += total + "\n";
   std::cout << texto << std::flush;
@@ -82,15 +96,21 @@ int main(int argc, char** argv) {
   if (desde == "qry_error") return 1;
 
   CL005_BD_MYSQL sesion;
-  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password, sgbd.puerto) == 0) {
-    mensajes("300: ERROR -> lista_empleados() :: Establece conexion con sgbd :: " +
-             sesion.mensaje);
+  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
+                           sgbd.puerto) == 0) {
+    mensajes(
+        "300: ERROR -> lista_empleados() :: Establece conexion con sgbd :: " +
+        sesion.mensaje);
     return 1;
   }
   int estado = 0;
-  if (sesion.ejecutar_isql(1, "select ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE "
-                              "from " + desde + " order by ID_EMPLEADO") == 0) {
-    mensajes("300: ERROR -> lista_empleados() :: Consulta empleados :: " + sesion.mensaje);
+  if (sesion.ejecutar_isql(
+          1,
+          "select ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE "
+          "from " +
+              desde + " order by ID_EMPLEADO") == 0) {
+    mensajes("300: ERROR -> lista_empleados() :: Consulta empleados :: " +
+             sesion.mensaje);
     estado = 1;
   } else {
     imprimir(sesion, t_apl == 2);

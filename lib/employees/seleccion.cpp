@@ -21,7 +21,7 @@ enum class TablaHistorica {
 // Everything in which the two schemas differ; the routine below reads the
 // rest of its behaviour from here.
 struct Esquema {
-  const char* base_buscado;  // every occurrence in the database names ...
+  const char* base_buscado;    // every occurrence in the database names ...
   const char* base_reemplazo;  // ... becomes this ("" to keep the names)
   const char* tabla_empleados;
   const char* tabla_tipos;
@@ -42,23 +42,26 @@ struct Esquema {
   const char* columna_fecha_baja;
 };
 
+// clang-format off
 constexpr Esquema kActual = {
-    "", "",
-    "01_16_empleados_r1",
-    "01_01_tipos_nom", nullptr, nullptr, "ID_TIPO_NOMINA", "CLASIFICADORES",
-    "01_26_indice_nom", "ID_TABLA_NOM", "ESTADO", "C",
-    TablaHistorica::kColumnaDelIndice, "ID_TABLA_EST",
-    "CLASIFICADOR", "BAJA", "N", "S", "FECHA_BAJA",
+    /* database names  */ "", "",
+    /* employees       */ "01_16_empleados_r1",
+    /* payroll types   */ "01_01_tipos_nom", nullptr, nullptr, "ID_TIPO_NOMINA",
+                          "CLASIFICADORES",
+    /* payroll index   */ "01_26_indice_nom", "ID_TABLA_NOM", "ESTADO", "C",
+    /* closed payroll  */ TablaHistorica::kColumnaDelIndice, "ID_TABLA_EST",
+    /* condition       */ "CLASIFICADOR", "BAJA", "N", "S", "FECHA_BAJA",
 };
 
 constexpr Esquema kLegado = {
-    "zd_", "qelvar_",
-    "qel1emp",
-    "qel1par", "GRUPO", "TDNOM", "CODIGO", "VAR1",
-    "qel1ind", "TABLA", "ACTUAL", "0",
-    TablaHistorica::kPrefijoReferencia, nullptr,
-    "CLASIFICA", "BAJA", "No", "Si", "FECHABAJA",
+    /* database names  */ "zd_", "qelvar_",
+    /* employees       */ "qel1emp",
+    /* payroll types   */ "qel1par", "GRUPO", "TDNOM", "CODIGO", "VAR1",
+    /* payroll index   */ "qel1ind", "TABLA", "ACTUAL", "0",
+    /* closed payroll  */ TablaHistorica::kPrefijoReferencia, nullptr,
+    /* condition       */ "CLASIFICA", "BAJA", "No", "Si", "FECHABAJA",
 };
+// clang-format on
 
 const std::string kError = "qry_error";
 const std::string kPrefijo = "300: ERROR -> qry_empleados() :: ";
@@ -74,7 +77,8 @@ std::vector<std::string> caracteres(const std::string& texto) {
   for (std::size_t i = 0; i < texto.size();) {
     std::size_t fin = i + 1;
     if (static_cast<unsigned char>(texto[i]) >= 0xC0)
-      while (fin < texto.size() && (static_cast<unsigned char>(texto[fin]) & 0xC0) == 0x80)
+      while (fin < texto.size() &&
+             (static_cast<unsigned char>(texto[fin]) & 0xC0) == 0x80)
         ++fin;
     lista.push_back(texto.substr(i, fin - i));
     i = fin;
@@ -94,27 +98,32 @@ struct Peticion {
 // returns kError on failure.
 std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
                   CL005_BD_MYSQL& indice) {
-  const std::string base = CL002_CADENAS::reemplazar(bd.nombre, e.base_buscado, e.base_reemplazo);
+  const std::string base =
+      CL002_CADENAS::reemplazar(bd.nombre, e.base_buscado, e.base_reemplazo);
   std::string empleados = tabla(base, e.tabla_empleados);
 
-  std::string consulta = "select * from " + tabla(base, e.tabla_tipos) + " where ";
+  std::string consulta =
+      "select * from " + tabla(base, e.tabla_tipos) + " where ";
   if (e.columna_grupo != nullptr)
-    consulta += std::string(e.columna_grupo) + " = " + tipos.literal(e.valor_grupo) + " and ";
-  consulta += std::string(e.columna_tipo) + " = " + tipos.literal(p.tipo_nomina);
+    consulta += std::string(e.columna_grupo) + " = " +
+                tipos.literal(e.valor_grupo) + " and ";
+  consulta +=
+      std::string(e.columna_tipo) + " = " + tipos.literal(p.tipo_nomina);
   if (tipos.ejecutar_isql(1, consulta) == 0) {
     mensajes(kPrefijo + tipos.mensaje);
     return kError;
   }
   if (tipos.num_registros == 0) {
-    mensajes(kPrefijo + "No existe el identificador del tipo de nomina: " + p.tipo_nomina +
-             " en la configuracion del sistema.");
+    mensajes(kPrefijo + "No existe el identificador del tipo de nomina: " +
+             p.tipo_nomina + " en la configuracion del sistema.");
     return kError;
   }
-  const std::string clasificadores =
-      CL002_CADENAS::quitar_espacios(tipos.valor_campo(e.columna_clasificadores, 1), 0);
+  const std::string clasificadores = CL002_CADENAS::quitar_espacios(
+      tipos.valor_campo(e.columna_clasificadores, 1), 0);
   if (clasificadores.empty()) {
     mensajes(kPrefijo +
-             "El tipo de nomina seleccionado no tiene programado ningun clasificador de "
+             "El tipo de nomina seleccionado no tiene programado ningun "
+             "clasificador de "
              "empleados.");
     return kError;
   }
@@ -125,19 +134,21 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
   }
   lista += " )";
 
-  if (indice.ejecutar_isql(1, "select * from " + tabla(base, e.tabla_indice) + " where " +
-                                  e.columna_referencia + " = " +
+  if (indice.ejecutar_isql(1, "select * from " + tabla(base, e.tabla_indice) +
+                                  " where " + e.columna_referencia + " = " +
                                   indice.literal(p.referencia)) == 0) {
     mensajes(kPrefijo + "Busca referencia de nomina ( " + p.referencia +
              " ) en el Indice de Informacion Historica :: " + indice.mensaje);
     return kError;
   }
-  if (indice.num_registros > 0 && indice.valor_campo(e.columna_estado, 1) == e.estado_historico) {
-    const std::string historica =
-        CL002_CADENAS::reemplazar(bd.historica, e.base_buscado, e.base_reemplazo);
-    const std::string nombre = e.historica == TablaHistorica::kColumnaDelIndice
-                                   ? indice.valor_campo(e.columna_tabla_historica, 1)
-                                   : "e" + CL002_CADENAS::subcadena(p.referencia, 2, 10);
+  if (indice.num_registros > 0 &&
+      indice.valor_campo(e.columna_estado, 1) == e.estado_historico) {
+    const std::string historica = CL002_CADENAS::reemplazar(
+        bd.historica, e.base_buscado, e.base_reemplazo);
+    const std::string nombre =
+        e.historica == TablaHistorica::kColumnaDelIndice
+            ? indice.valor_campo(e.columna_tabla_historica, 1)
+            : "e" + CL002_CADENAS::subcadena(p.referencia, 2, 10);
     empleados = tabla(historica, nombre);
   }
 
@@ -145,24 +156,28 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
   const std::string activos = baja + tipos.literal(e.valor_activo);
   const std::string fecha = e.columna_fecha_baja;
   const std::string bajas =
-      "( " + baja + tipos.literal(e.valor_baja) + " AND " + fecha +
-      " >= " + tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_inicial, '-')) + " AND " +
-      fecha + " <= " + tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_final, '-')) + " )";
+      "( " + baja + tipos.literal(e.valor_baja) + " AND " + fecha + " >= " +
+      tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_inicial, '-')) +
+      " AND " + fecha + " <= " +
+      tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_final, '-')) + " )";
   std::string estado;
   if (p.modo == "1") estado = activos;
   if (p.modo == "2") estado = bajas;
   if (p.modo == "3") estado = "( " + activos + " OR " + bajas + " )";
 
-  return empleados + " WHERE " + e.columna_clasificador + " IN " + lista + " AND " + estado;
+  return empleados + " WHERE " + e.columna_clasificador + " IN " + lista +
+         " AND " + estado;
 }
 
 std::string seleccionar(const Esquema& e, const Peticion& p) {
   if (p.modo != "1" && p.modo != "2" && p.modo != "3") {
-    mensajes(kPrefijo + "El modo de seleccion de empleados ( " + p.modo + " ) no es valido.");
+    mensajes(kPrefijo + "El modo de seleccion de empleados ( " + p.modo +
+             " ) no es valido.");
     return kError;
   }
   CL005_BD_MYSQL tipos;
-  if (tipos.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password, sgbd.puerto) == 0) {
+  if (tipos.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
+                          sgbd.puerto) == 0) {
     mensajes(kPrefijo + "Establece conexiones con sgbd :: " + tipos.mensaje);
     return kError;
   }
@@ -178,18 +193,21 @@ std::string seleccionar(const Esquema& e, const Peticion& p) {
 
 }  // namespace
 
-std::string qry_empleados(std::string tipo_nomina, std::string referencia_nomina,
-                          std::string modo, std::string fecha_inicial,
-                          std::string fecha_final) {
-  return seleccionar(kActual, {std::move(tipo_nomina), std::move(referencia_nomina),
-                               std::move(modo), std::move(fecha_inicial),
-                               std::move(fecha_final)});
+std::string qry_empleados(std::string tipo_nomina,
+                          std::string referencia_nomina, std::string modo,
+                          std::string fecha_inicial, std::string fecha_final) {
+  return seleccionar(
+      kActual,
+      {std::move(tipo_nomina), std::move(referencia_nomina), std::move(modo),
+       std::move(fecha_inicial), std::move(fecha_final)});
 }
 
-std::string qry_empleados_78(std::string tipo_nomina, std::string referencia_nomina,
-                             std::string modo, std::string fecha_inicial,
+std::string qry_empleados_78(std::string tipo_nomina,
+                             std::string referencia_nomina, std::string modo,
+                             std::string fecha_inicial,
                              std::string fecha_final) {
-  return seleccionar(kLegado, {std::move(tipo_nomina), std::move(referencia_nomina),
-                               std::move(modo), std::move(fecha_inicial),
-                               std::move(fecha_final)});
+  return seleccionar(
+      kLegado,
+      {std::move(tipo_nomina), std::move(referencia_nomina), std::move(modo),
+       std::move(fecha_inicial), std::move(fecha_final)});
 }

@@ -30,9 +30,9 @@
 // qry_empleados() :: ..." message: a modo other than "1", "2", "3", a refused
 // connection, a failed lookup, an unknown payroll type, or a type without
 // classifiers. Both database sessions are closed before it returns.
-std::string qry_empleados(std::string tipo_nomina, std::string referencia_nomina,
-                          std::string modo, std::string fecha_inicial,
-                          std::string fecha_final);
+std::string qry_empleados(std::string tipo_nomina,
+                          std::string referencia_nomina, std::string modo,
+                          std::string fecha_inicial, std::string fecha_final);
 
 // The same selection for companies still on the older schema, with the same
 // messages and results: the database names with "zd_" replaced by "qelvar_";
@@ -40,8 +40,9 @@ std::string qry_empleados(std::string tipo_nomina, std::string referencia_nomina
 // index qel1ind (TABLA; ACTUAL exactly "0" means closed, its employees in
 // table "e" + characters 2 to 11 of the reference in the historical
 // database); employees in qel1emp with CLASIFICA, BAJA 'No'/'Si', FECHABAJA.
-std::string qry_empleados_78(std::string tipo_nomina, std::string referencia_nomina,
-                             std::string modo, std::string fecha_inicial,
+std::string qry_empleados_78(std::string tipo_nomina,
+                             std::string referencia_nomina, std::string modo,
+                             std::string fecha_inicial,
                              std::string fecha_final);
 
 #endif  // NOMINA_EMPLOYEES_SELECCION_H

@@ -16,17 +16,21 @@ namespace {
 constexpr const char* kSinParametros =
     "100: ERROR -> Se requieren parametros de entrada: cadena de conexion y "
     "cadena de proceso.";
-constexpr const char* kSinConexion = "110: ERROR -> Se requiere cadena de conexion.";
-constexpr const char* kSinProceso = "120: ERROR -> Se requiere cadena de proceso.";
+constexpr const char* kSinConexion =
+    "110: ERROR -> Se requiere cadena de conexion.";
+constexpr const char* kSinProceso =
+    "120: ERROR -> Se requiere cadena de proceso.";
 constexpr const char* kConexionIncompleta =
     "111: ERROR -> La cadena de conexion no esta completa.";
 constexpr const char* kProcesoIncompleto =
     "121: ERROR -> La cadena de proceso no esta completa.";
 constexpr const char* kUsuarioVacio = "114: ERROR -> El usuario no es valido.";
-constexpr const char* kPasswordVacio = "115: ERROR -> El password no es valido.";
+constexpr const char* kPasswordVacio =
+    "115: ERROR -> El password no es valido.";
 constexpr const char* kFallaConexion =
     "130: ERROR -> itp() :: Establece conexion con sgbd :: ";
-constexpr const char* kFallaUsuario = "131: ERROR -> itp() :: Busca usuario en bd :: ";
+constexpr const char* kFallaUsuario =
+    "131: ERROR -> itp() :: Busca usuario en bd :: ";
 constexpr const char* kUsuarioInexistente =
     "132: ERROR -> El identificador de usuario esta activo en el sgbd pero no "
     "existe o no tiene privilegios en la base de datos de la empresa.";
@@ -34,7 +38,8 @@ constexpr const char* kPasswordDiferente =
     "134: ERROR -> El password del usuario es correcto en el sgbd pero en la "
     "base de datos de la empresa ( sistema ) es diferente o no esta "
     "actualizado.";
-constexpr const char* kSinSesion = "133: ERROR -> El usuario no tiene ninguna sesion abierta.";
+constexpr const char* kSinSesion =
+    "133: ERROR -> El usuario no tiene ninguna sesion abierta.";
 constexpr const char* kFallaPrivilegios =
     "131: ERROR -> itp() :: Verifica sesion abierta :: ";
 constexpr const char* kSinPrivilegios =
@@ -79,16 +84,17 @@ const char* leer_consulta() {
   std::string* opcionales[] = {&parametros.parametro3, &parametros.parametro4,
                                &parametros.parametro5};
   for (int k = 3; k <= 5; ++k)
-    if (tiene(consulta, "&", k)) *opcionales[k - 3] = CL002_CADENAS::token_c(consulta, '&', k);
+    if (tiene(consulta, "&", k))
+      *opcionales[k - 3] = CL002_CADENAS::token_c(consulta, '&', k);
   return nullptr;
 }
 
 // The command line form: arguments 1 to 5, as given.
 void leer_argumentos(int argc, char** argv) {
   t_apl = 1;
-  std::string* destinos[] = {&parametros.cadena_conexion, &parametros.cadena_proceso,
-                             &parametros.parametro3, &parametros.parametro4,
-                             &parametros.parametro5};
+  std::string* destinos[] = {&parametros.cadena_conexion,
+                             &parametros.cadena_proceso, &parametros.parametro3,
+                             &parametros.parametro4, &parametros.parametro5};
   for (int k = 1; k <= 5 && k < argc; ++k) *destinos[k - 1] = argv[k];
 }
 
@@ -107,7 +113,8 @@ void repartir_cadenas() {
   bd.dato9 = campo(9);
   bd.dato10 = campo(10);
   bd.dato11 = campo(11);
-  proceso.numero = entero(CL002_CADENAS::token_c(parametros.cadena_proceso, '|', 2));
+  proceso.numero =
+      entero(CL002_CADENAS::token_c(parametros.cadena_proceso, '|', 2));
 }
 
 // The lookups of the user and of the user's privileges on an open session.
@@ -116,21 +123,23 @@ std::string validar_usuario(CL005_BD_MYSQL& sesion) {
   const std::string usuario = sesion.literal(sgbd.usuario);
   const int numero = proceso.numero;
 
-  if (sesion.ejecutar_isql(1, "select * from " + sql_identificador(bd.nombre) + "." +
-                                  sql_identificador("01_36_usuarios_r1") +
+  if (sesion.ejecutar_isql(1, "select * from " + sql_identificador(bd.nombre) +
+                                  "." + sql_identificador("01_36_usuarios_r1") +
                                   " where ID_TIPO = " + sesion.literal("U") +
                                   " and ID_USUARIO = " + usuario) == 0)
     return kFallaUsuario + sesion.mensaje;
   if (sesion.num_registros == 0) return kUsuarioInexistente;
-  if (numero >= 100 && numero <= 199 && sesion.valor_campo("PASSWORD", 1) != sgbd.password)
+  if (numero >= 100 && numero <= 199 &&
+      sesion.valor_campo("PASSWORD", 1) != sgbd.password)
     return kPasswordDiferente;
-  if (numero >= 200 && sesion.valor_campo("SESION", 1) == "0") return kSinSesion;
+  if (numero >= 200 && sesion.valor_campo("SESION", 1) == "0")
+    return kSinSesion;
 
-  if (sesion.ejecutar_isql(1, "select * from " + sql_identificador(bd.nombre) + "." +
-                                  sql_identificador("01_36_usuarios_r2") +
-                                  " where ID_TIPO = " + sesion.literal("U") +
-                                  " and ID_USUARIO = " + usuario +
-                                  " and ID_PROGRAMA = " + sesion.literal(idprog)) == 0)
+  if (sesion.ejecutar_isql(
+          1, "select * from " + sql_identificador(bd.nombre) + "." +
+                 sql_identificador("01_36_usuarios_r2") + " where ID_TIPO = " +
+                 sesion.literal("U") + " and ID_USUARIO = " + usuario +
+                 " and ID_PROGRAMA = " + sesion.literal(idprog)) == 0)
     return kFallaPrivilegios + sesion.mensaje;
   if (sesion.num_registros == 0) return kSinPrivilegios;
 
@@ -159,17 +168,21 @@ int entrar(int argc, char** argv) {
     leer_argumentos(argc, argv);
   }
 
-  if (!tiene(parametros.cadena_conexion, "|", 11)) return rechazar(kConexionIncompleta);
-  if (!tiene(parametros.cadena_proceso, "|", 2)) return rechazar(kProcesoIncompleto);
+  if (!tiene(parametros.cadena_conexion, "|", 11))
+    return rechazar(kConexionIncompleta);
+  if (!tiene(parametros.cadena_proceso, "|", 2))
+    return rechazar(kProcesoIncompleto);
   repartir_cadenas();
 
   const int numero = proceso.numero;
   if (numero >= 1 && numero <= 99) return 0;
   if (sgbd.usuario.empty()) return rechazar(kUsuarioVacio);
-  if (numero >= 100 && numero <= 199 && sgbd.password.empty()) return rechazar(kPasswordVacio);
+  if (numero >= 100 && numero <= 199 && sgbd.password.empty())
+    return rechazar(kPasswordVacio);
 
   CL005_BD_MYSQL sesion;
-  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password, sgbd.puerto) == 0)
+  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
+                           sgbd.puerto) == 0)
     return rechazar(kFallaConexion + sesion.mensaje);
   const std::string rechazo = validar_usuario(sesion);
   sesion.desconectar_sgbd();

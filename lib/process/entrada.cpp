@@ -99,8 +99,9 @@ void leer_argumentos(int argc, char** argv) {
 }
 
 void repartir_cadenas() {
-  const std::string& c = parametros.cadena_conexion;
-  auto campo = [&c](int k) { return CL002_CADENAS::token_c(c, '|', k); };
+  auto campo = [](int k) {
+    return CL002_CADENAS::token_c(parametros.cadena_conexion, '|', k);
+  };
   sgbd.servidor = campo(1);
   sgbd.usuario = campo(2);
   sgbd.password = campo(3);

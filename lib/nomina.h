@@ -14,6 +14,7 @@
 
 // Numbers and vectors
 #include "numbers/numeros.h"
+#include "numbers/vectores.h"
 
 // Dates and times
 #include "dates/fechas.h"
@@ -21,10 +22,12 @@
 // Database access
 #include "database/sql.h"
 #include "database/bd_mysql.h"
+#include "database/tablas.h"
 
 // Process framework
 #include "process/contexto.h"
 #include "process/empresas.h"
+#include "process/identificador.h"
 #include "process/entrada.h"
 
 // Employee selection

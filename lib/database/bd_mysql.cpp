@@ -88,7 +88,8 @@ CL005_BD_MYSQL::CL005_BD_MYSQL()
       campo_longitud(0),
       campo_enteros(0),
       campo_decimales(0),
-      formula_resultado() {}
+      formula_resultado(),
+      posiciones_() {}
 
 CL005_BD_MYSQL::~CL005_BD_MYSQL() {
   cerrar_consulta();
@@ -192,6 +193,7 @@ int CL005_BD_MYSQL::ejecutar_isql(int modo, std::string instruccion) {
 void CL005_BD_MYSQL::cerrar_consulta() {
   if (resultado != nullptr) mysql_free_result(resultado);
   resultado = nullptr;
+  posiciones_.clear();
   // Both pointed into the released result.
   registro = nullptr;
   campo = nullptr;
@@ -231,7 +233,19 @@ std::string CL005_BD_MYSQL::valor_campo(std::string nombre, int registro_num) {
     mensaje = kFueraDeRango;
     return valor;
   }
-  mysql_data_seek(resultado, static_cast<my_ulonglong>(n));
+  if (posiciones_.empty()) {
+    mysql_data_seek(resultado, 0);
+    posiciones_.reserve(static_cast<std::size_t>(num_registros));
+    for (int i = 0; i < num_registros; ++i) {
+      posiciones_.push_back(mysql_row_tell(resultado));
+      if (mysql_fetch_row(resultado) == nullptr) break;
+    }
+  }
+  if (static_cast<std::size_t>(n) < posiciones_.size()) {
+    mysql_row_seek(resultado, posiciones_[static_cast<std::size_t>(n)]);
+  } else {
+    mysql_data_seek(resultado, static_cast<my_ulonglong>(n));
+  }
   registro = mysql_fetch_row(resultado);
   unsigned long* longitudes = mysql_fetch_lengths(resultado);
   int i = info_campo(nombre);

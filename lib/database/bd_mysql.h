@@ -19,6 +19,7 @@
 #include <mysql.h>
 
 #include <string>
+#include <vector>
 
 class CL005_BD_MYSQL {
  public:
@@ -108,6 +109,12 @@ class CL005_BD_MYSQL {
 
   // Seconds that conectar_sgbd waits for the server before it gives up.
   static constexpr unsigned int segundos_conexion = 5;
+
+ private:
+  // Where each row of the held result starts, filled on the first
+  // valor_campo, so that positioning on a record costs the same for every
+  // record (the client library's own seek walks from the first row).
+  std::vector<MYSQL_ROW_OFFSET> posiciones_;
 };
 
 #endif  // NOMINA_DATABASE_BD_MYSQL_H

@@ -1,6 +1,7 @@
 #include "dates/fechas.h"
 
 #include <time.h>
+
 #include <cstdint>
 #include <limits>
 
@@ -219,8 +220,7 @@ std::string CL004_FECHAS::hoy(char modo, const std::tm& momento) {
       return std::string(n_dias[dia_semana(serial_de(c))]) + " " +
              dos_cifras(c.dia) + " de " + n_meses[c.mes - 1] + " de " +
              CL001_NUMEROS::conver_str(c.anio) + ",  dia " +
-             CL001_NUMEROS::conver_str(dia_del_anio(c)) + ",  [ " + hora +
-             " ]";
+             CL001_NUMEROS::conver_str(dia_del_anio(c)) + ",  [ " + hora + " ]";
     default:
       return std::string();
   }

@@ -14,26 +14,21 @@ struct Sustitucion {
 
 // Mode 1: percent escapes, decoded in this order.
 constexpr Sustitucion kEscapes[] = {
-    {"%2B", "+"},
-    {"%3C", "<"},
-    {"%3E", ">"},
-    {"%3D", "="},
-    {"%20", " "},
-    {"%22", "\""},
-    {"%27", "'"},
-    {"%C2%B0", "\xC2\xB0"},  // degree sign
-    {"%C3%A1", "\xC3\xA1"},  // a acute
-    {"%C3%A9", "\xC3\xA9"},  // e acute
-    {"%C3%AD", "\xC3\xAD"},  // i acute
-    {"%C3%B3", "\xC3\xB3"},  // o acute
-    {"%C3%BA", "\xC3\xBA"},  // u acute
-    {"%C3%81", "\xC3\x81"},  // A acute
-    {"%C3%89", "\xC3\x89"},  // E acute
-    {"%C3%8D", "\xC3\x8D"},  // I acute
-    {"%C3%93", "\xC3\x93"},  // O acute
-    {"%C3%9A", "\xC3\x9A"},  // U acute
-    {"%C3%B1", "\xC3\xB1"},  // n tilde
-    {"%C3%91", "\xC3\x91"},  // N tilde
+    {"%2B", "+"},           {"%3C", "<"},           {"%3E", ">"},
+    {"%3D", "="},           {"%20", " "},           {"%22", "\""},
+    {"%27", "'"},           {"%C2%B0", "\xC2\xB0"},  // degree sign
+    {"%C3%A1", "\xC3\xA1"},                          // a acute
+    {"%C3%A9", "\xC3\xA9"},                          // e acute
+    {"%C3%AD", "\xC3\xAD"},                          // i acute
+    {"%C3%B3", "\xC3\xB3"},                          // o acute
+    {"%C3%BA", "\xC3\xBA"},                          // u acute
+    {"%C3%81", "\xC3\x81"},                          // A acute
+    {"%C3%89", "\xC3\x89"},                          // E acute
+    {"%C3%8D", "\xC3\x8D"},                          // I acute
+    {"%C3%93", "\xC3\x93"},                          // O acute
+    {"%C3%9A", "\xC3\x9A"},                          // U acute
+    {"%C3%B1", "\xC3\xB1"},                          // n tilde
+    {"%C3%91", "\xC3\x91"},                          // N tilde
 };
 
 // Mode 2: Spanish letters whose UTF-8 bytes were read as Windows-1252 and

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "database/bd_mysql.h"
+
 namespace {
 
 const char* const kVariables[] = {"NOMINA_TEST_DB_HOST", "NOMINA_TEST_DB_PORT",
@@ -65,4 +67,12 @@ std::string ejecutar_admin(const std::string& sentencias) {
   }
   mysql_close(m);
   return error;
+}
+
+bool conectar_prueba(CL005_BD_MYSQL* bd) {
+  ServidorPrueba s;
+  if (!servidor_prueba(&s)) return false;
+  if (bd->conectar_sgbd(s.host, s.usuario, s.password, s.puerto) == 1) return true;
+  ADD_FAILURE() << bd->mensaje;
+  return false;
 }

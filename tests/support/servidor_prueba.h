@@ -29,4 +29,9 @@ bool servidor_prueba(ServidorPrueba* s);
 // otherwise the error text (connection or statement).
 std::string ejecutar_admin(const std::string& sentencias);
 
+// Connects the session as the administrator; false (with the failure
+// recorded, the session's `mensaje` included) when it cannot.
+class CL005_BD_MYSQL;
+bool conectar_prueba(CL005_BD_MYSQL* bd);
+
 #endif  // NOMINA_TESTS_SUPPORT_SERVIDOR_PRUEBA_H

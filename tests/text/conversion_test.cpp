@@ -24,7 +24,8 @@ TEST(ConverChar, Modos) {
       {"%26%25%2F", 1, "%26%25%2F"},
       {"%2B%3C%3E%22%27%C2%B0", 1, "+<>\"'\xC2\xB0"},
       {"%C3%A1%C3%A9%C3%AD%C3%B3%C3%BA%C3%81%C3%89%C3%8D%C3%93%C3%9A%C3%91", 1,
-       "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\x81\xC3\x89\xC3\x8D\xC3\x93"
+       "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\x81\xC3\x89\xC3\x8D\xC3"
+       "\x93"
        "\xC3\x9A\xC3\x91"},
       // An escaped percent sign is not decoded, nor what follows it.
       {"%252B", 1, "%252B"},
@@ -43,8 +44,13 @@ TEST(ConverChar, Modos) {
        2, "\xC3\x89L \xC3\x93 \xC3\x9A \xC3\x91"},
       // Mode 3: Spanish letters to ASCII, others untouched.
       {"\xC3\x81ngel Mu\xC3\xB1oz", 3, "Angel Munoz"},
-      {"\xC3\xBC" "ber", 3, "\xC3\xBC" "ber"},
-      {"\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\x89\xC3\x8D\xC3\x93\xC3\x9A"
+      {"\xC3\xBC"
+       "ber",
+       3,
+       "\xC3\xBC"
+       "ber"},
+      {"\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC3\x89\xC3\x8D\xC3\x93\xC3"
+       "\x9A"
        "\xC3\x91",
        3, "aeiouEIOUN"},
       // Other modes leave the text alone.
@@ -62,7 +68,9 @@ TEST(ConverChar, Modos) {
 
 TEST(CorreccionChar, BytePorByte) {
   const std::pair<string, string> casos[] = {
-      {"A\xB0" "B", "A::ERRCOD-80::B"},
+      {"A\xB0"
+       "B",
+       "A::ERRCOD-80::B"},
       {"\x80\xBF", "::ERRCOD-128::::ERRCOD-65::"},
       {"\xDF", "\xDF"},
       {"\xDD\xDE\xF7", "\xDD\xDE\xF7"},

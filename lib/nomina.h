@@ -28,10 +28,12 @@
 #include "process/contexto.h"
 #include "process/empresas.h"
 #include "process/identificador.h"
+#include "process/entrada.h"
 #include "process/archivo_mensajes.h"
 #include "process/bitacora.h"
 
 // Employee selection
+#include "employees/seleccion.h"
 
 // File-system utilities
 #include "files/directorios.h"

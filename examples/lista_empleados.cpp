@@ -15,6 +15,12 @@
 //
 // From the command line it prints one '|'-terminated line per employee; as a
 // CGI program an HTML table after the header, and the client's address.
+//
+// Parameter 5 may carry a fourth field, the name of a process-monitor file:
+//   modo|fecha_inicial|fecha_final|archivo|
+// Then, after the list, the program writes one progress line per employee
+// to that file in the company's temporary directory, records the run in the
+// audit log and mails the end-of-process notice to the administrator.
 #include <iostream>
 #include <string>
 
@@ -81,6 +87,25 @@ void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
   std::cout << texto << std::flush;
 }
 
+// Progress in the monitor file `monitor`, then the audit row with the
+// notice. 1 when either failed (the library has written why).
+int informar(CL005_BD_MYSQL& sesion, const std::string& monitor) {
+  const char kTitulo[] = "Lista de empleados";
+  const int total = sesion.num_registros;
+  for (int r = 1; r <= total; ++r) {
+    if (archivo_mensajes(1, 1, monitor, kTitulo, total, r,
+                         sesion.valor_campo("ID_EMPLEADO", r)) != 0)
+      return 1;
+  }
+  if (archivo_mensajes(1, 1, monitor, kTitulo, 0, 0, "Proceso concluido.") != 0)
+    return 1;
+  const std::string descripcion =
+      "Tipo de nomina " + parametros.parametro3 + ", nomina " +
+      parametros.parametro4 +
+      ", empleados: " + CL001_NUMEROS::conver_str(total);
+  return bitacora(kTitulo, descripcion, identificador_procesos(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +139,8 @@ int main(int argc, char** argv) {
     estado = 1;
   } else {
     imprimir(sesion, t_apl == 2);
+    const std::string monitor = CL002_CADENAS::token_c(seleccion, '|', 4);
+    if (!monitor.empty()) estado = informar(sesion, monitor);
   }
   sesion.desconectar_sgbd();
   return estado;

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "ajustes_prueba.h"
+#include "database/sql.h"
+#include "database/tablas.h"
 #include "dates/fechas.h"
 #include "process/contexto.h"
 #include "sumidero.h"
 #include "support/hijo.h"
+#include "support/servidor_prueba.h"
 #include "support/temporal.h"
 
 namespace {
@@ -198,6 +201,94 @@ TEST_F(Bitacora, CorreoFallidoDaAvisoYCorreoSinConfigurarNo) {
   EXPECT_EQ(h.estado, 0);
   EXPECT_EQ(h.salida, "");
   EXPECT_EQ(filas_bitacora(ajustes_de_la_prueba()).size(), 2u);
+}
+
+// The whole road of a suite program, with the example program: entry,
+// employee selection, its own query, progress in the monitor file under the
+// company's temporary directory, the audit row in the "zd_" database and the
+// notice received by the SMTP sink.
+TEST(RecorridoCompleto, ListaEmpleadosConMonitorBitacoraYCorreo) {
+  ServidorPrueba s;
+  ASSERT_TRUE(servidor_prueba(&s));
+  const std::string empresa = "qelvar_t7_recorrido";
+  const std::string ajustes = "zd_t7_recorrido";
+  const auto t = [&](const char* tabla) {
+    return sql_identificador(empresa) + "." + sql_identificador(tabla);
+  };
+  ASSERT_EQ(ejecutar_admin(
+                "drop database if exists " + sql_identificador(empresa) +
+                "; create database " + sql_identificador(empresa) + "; " +
+                CL005_TABLAS::tb_config(empresa, "01_01_tipos_nom") + "; " +
+                CL005_TABLAS::tb_generales(empresa, "01_26_indice_nom") + "; " +
+                CL005_TABLAS::tb_empleados(empresa, "01_16_empleados_r1") +
+                "; insert into " + t("01_01_tipos_nom") +
+                " (ID_TIPO_NOMINA, DESCRIPCION, CLASIFICADORES) values"
+                " ('Q01', 'Quincenal', 'AB'); insert into " +
+                t("01_26_indice_nom") +
+                " (ID_TABLA_NOM, ID_TABLA_EST, ID_TIPO_NOMINA, ESTADO) values"
+                " ('2024Q0102', 'e2024q01', 'Q01', 'A'); insert into " +
+                t("01_16_empleados_r1") +
+                " (ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE,"
+                " CLASIFICADOR, BAJA, FECHA_BAJA) values"
+                " ('00000001', 'LOPEZ', 'RUIZ', 'ANA', 'A', 'N', '1970-01-01'),"
+                " ('00000002', 'SOTO', '', 'JUAN', 'B', 'N', '1970-01-01'),"
+                " ('00000003', 'DIAZ', '', 'LUIS', 'C', 'N', '1970-01-01')"),
+            "");
+  ASSERT_EQ(crear_bd_ajustes(ajustes), "");
+  Sumidero sumidero;
+  ASSERT_TRUE(sumidero.activo());
+  DirectorioTemporal dir;
+  AjustesEmpresa a;
+  a.agente = plantilla_s_nail();
+  a.servidor = "127.0.0.1";
+  a.puerto = sumidero.puerto();
+  a.usuario = "envios";
+  a.password = "clave-envios";
+  a.remitente = "nomina@empresa.test";
+  a.correo = "admin@empresa.test";
+  a.temporales_dir = dir.ruta() + "/";
+  ASSERT_EQ(poner_ajustes(ajustes, a), "");
+
+  // Process 1 needs no check of the user's privileges.
+  const std::string conexion = s.host + "|" + s.usuario + "|" + s.password +
+                               "|" + std::to_string(s.puerto) + "|" + empresa +
+                               "|||" + empresa + "||||";
+  const Hijo h = ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|1|", "Q01",
+                           "2024Q0102", "1|||monitor.txt|"});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  EXPECT_EQ(h.salida,
+            "00000001|LOPEZ|RUIZ|ANA|\n"
+            "00000002|SOTO||JUAN|\n"
+            "Empleados: 2\n");
+  EXPECT_EQ(leer_archivo(dir.ruta() + "/monitor.txt"),
+            "Lista de empleados\n\n"
+            "000000001 de 000000002 :::: 00000001\n"
+            "000000002 de 000000002 :::: 00000002\n"
+            "Proceso concluido.\n");
+
+  const auto filas = filas_bitacora(ajustes);
+  ASSERT_EQ(filas.size(), 1u);
+  const std::string descripcion =
+      "Tipo de nomina Q01, nomina 2024Q0102, empleados: 2";
+  EXPECT_EQ(filas[0][0], s.usuario);
+  EXPECT_EQ(filas[0][3], "");
+  EXPECT_EQ(filas[0][4], "tarelk_07");
+  EXPECT_EQ(filas[0][5], "Lista de empleados");
+  EXPECT_EQ(filas[0][6], descripcion);
+
+  const std::string m = sumidero.correo(1);
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(leer_archivo(m + "/destinatarios"), "admin@empresa.test\n");
+  EXPECT_EQ(leer_archivo(m + "/asunto"), "Lista de empleados");
+  const std::string cuerpo = leer_archivo(m + "/cuerpo");
+  const std::string inicio =
+      "Se ejecuto el proceso: Lista de empleados :::: " + descripcion +
+      " :::: Usuario: " + s.usuario + ", Fecha: " + filas[0][1] +
+      ", Hora: " + filas[0][2] + ", IP: , ID Proceso: ";
+  EXPECT_EQ(cuerpo.rfind(inicio, 0), 0u) << cuerpo;
+  // The process identifier, YYYYMMDD_HHMMSS, and the line end.
+  EXPECT_EQ(cuerpo.size(), inicio.size() + 15 + 1) << cuerpo;
+  EXPECT_EQ(cuerpo.find(s.password), std::string::npos);
 }
 
 }  // namespace

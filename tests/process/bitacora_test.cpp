@@ -22,6 +22,19 @@ using Fila = std::vector<std::string>;
 
 const char kCabecera[] = "Content-type: text/html\n\n";
 
+// Mail through s-nail to the sink, for the administrator admin@empresa.test.
+AjustesEmpresa ajustes_s_nail(const Sumidero& sumidero) {
+  AjustesEmpresa a;
+  a.agente = plantilla_s_nail();
+  a.servidor = "127.0.0.1";
+  a.puerto = sumidero.puerto();
+  a.usuario = "envios";
+  a.password = "clave-envios";
+  a.remitente = "nomina@empresa.test";
+  a.correo = "admin@empresa.test";
+  return a;
+}
+
 // The audit database "zd_t7_N", reached from the company "qelvar_t7_N".
 class Bitacora : public ::testing::Test {
  protected:
@@ -149,14 +162,8 @@ TEST_F(Bitacora, SinConexionNoEscribeNiMuestraLaClave) {
 TEST_F(Bitacora, AvisoPorCorreoAlAdministrador) {
   Sumidero sumidero;
   ASSERT_TRUE(sumidero.activo());
-  AjustesEmpresa a;
-  a.agente = plantilla_s_nail();
-  a.servidor = "127.0.0.1";
-  a.puerto = sumidero.puerto();
-  a.usuario = "envios";
+  AjustesEmpresa a = ajustes_s_nail(sumidero);
   a.password = "cl'ave\"$x";
-  a.remitente = "nomina@empresa.test";
-  a.correo = "admin@empresa.test";
   ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), a), "");
   const std::string f = dir_.ruta() + "/F";
   const std::string movimiento = "Cierre \"q1\" $(touch " + f + ")";
@@ -238,14 +245,7 @@ TEST(RecorridoCompleto, ListaEmpleadosConMonitorBitacoraYCorreo) {
   Sumidero sumidero;
   ASSERT_TRUE(sumidero.activo());
   DirectorioTemporal dir;
-  AjustesEmpresa a;
-  a.agente = plantilla_s_nail();
-  a.servidor = "127.0.0.1";
-  a.puerto = sumidero.puerto();
-  a.usuario = "envios";
-  a.password = "clave-envios";
-  a.remitente = "nomina@empresa.test";
-  a.correo = "admin@empresa.test";
+  AjustesEmpresa a = ajustes_s_nail(sumidero);
   a.temporales_dir = dir.ruta() + "/";
   ASSERT_EQ(poner_ajustes(ajustes, a), "");
 

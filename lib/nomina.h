@@ -10,23 +10,41 @@
 
 // Text utilities
 #include "text/cadenas.h"
+#include "text/conversion.h"
 
 // Numbers and vectors
 #include "numbers/numeros.h"
+#include "numbers/vectores.h"
 
 // Dates and times
+#include "dates/fechas.h"
 
 // Database access
+#include "database/sql.h"
+#include "database/bd_mysql.h"
+#include "database/tablas.h"
 
 // Process framework
 #include "process/contexto.h"
+#include "process/empresas.h"
+#include "process/identificador.h"
+#include "process/entrada.h"
+#include "process/archivo_mensajes.h"
+#include "process/bitacora.h"
 
 // Employee selection
+#include "employees/seleccion.h"
 
 // File-system utilities
+#include "files/directorios.h"
+#include "files/proceso.h"
+#include "files/recodificar.h"
 
 // Mail dispatch
+#include "mail/comillas.h"
+#include "mail/correo.h"
 
 // PDF printing
+#include "pdf/impresion.h"
 
 #endif  // NOMINA_H

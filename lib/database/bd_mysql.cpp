@@ -1,0 +1,307 @@
+#include "database/bd_mysql.h"
+
+#include <cstdint>
+
+#include "database/sql.h"
+#include "numbers/numeros.h"
+#include "text/cadenas.h"
+
+namespace {
+
+const char kMensajeSgbd[] = "   >>   Mensaje del SGBD: ";
+const char kConexion[] = "No es posible conectar al SGBD con la cadena de conexion -> ";
+const char kNoResponde[] =
+    "Error: No es posible ejecutar la instruccion debido a que el SGBD no responde, "
+    "conexion no establecida o perdida.";
+const char kInstruccion[] = "No es posible ejecutar la instruccion: [ ";
+const char kFueraDeRango[] =
+    "El numero de registro requerido esta fuera del rango de la consulta.";
+
+// Character set of every session: a superset of the suite's UTF-8 texts, so
+// they reach the server and come back unchanged.
+const char kJuegoCaracteres[] = "utf8mb4";
+
+// A fresh handle with the connect timeout set.
+MYSQL* nuevo_handle() {
+  MYSQL* m = mysql_init(nullptr);
+  if (m != nullptr) {
+    unsigned int segundos = CL005_BD_MYSQL::segundos_conexion;
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &segundos);
+  }
+  return m;
+}
+
+// Low 32 bits of a count from the client library.
+int bajos_32(std::uint64_t valor) {
+  return static_cast<int>(static_cast<std::uint32_t>(valor));
+}
+
+// The same upper-case mapping as CL002_CADENAS::conver_ab mode 1 (a-z only),
+// compared in place so a lookup allocates nothing per column.
+bool igual_en_mayusculas(const char* nombre, const std::string& mayusculas) {
+  std::size_t i = 0;
+  for (; nombre[i] != '\0'; ++i) {
+    char c = nombre[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (i >= mayusculas.size() || c != mayusculas[i]) return false;
+  }
+  return i == mayusculas.size();
+}
+
+int clase_de_tipo(enum_field_types tipo) {
+  switch (tipo) {
+    case MYSQL_TYPE_STRING: return 1;
+    case MYSQL_TYPE_VAR_STRING: return 2;
+    case MYSQL_TYPE_NEWDECIMAL: return 3;
+    case MYSQL_TYPE_DATETIME: return 4;
+    case MYSQL_TYPE_BLOB: return 5;
+    default: return 0;
+  }
+}
+
+// Reads and drops the further results the server still has to send for the
+// last statement (a procedure call), so the session stays in step.
+void descartar_siguientes(MYSQL* m) {
+  while (mysql_more_results(m) && mysql_next_result(m) == 0) {
+    if (mysql_field_count(m) > 0) mysql_free_result(mysql_store_result(m));
+  }
+}
+
+}  // namespace
+
+CL005_BD_MYSQL::CL005_BD_MYSQL()
+    : conexion(nuevo_handle()),
+      resultado(nullptr),
+      campo(nullptr),
+      registro(nullptr),
+      mensaje(),
+      conectado(0),
+      consulta_abierta(0),
+      num_registros(0),
+      registro_actual(-1),
+      num_campos(0),
+      actualizacion_ejecutada(0),
+      filas_afectadas(0),
+      instruccion_ejecutada(0),
+      campo_indice(-1),
+      campo_tipo(0),
+      campo_longitud(0),
+      campo_enteros(0),
+      campo_decimales(0),
+      formula_resultado(),
+      posiciones_() {}
+
+CL005_BD_MYSQL::~CL005_BD_MYSQL() {
+  cerrar_consulta();
+  if (conexion != nullptr) mysql_close(conexion);
+}
+
+int CL005_BD_MYSQL::conectar_sgbd(std::string servidor, std::string usuario,
+                                  std::string password, int puerto) {
+  mensaje.clear();
+  if (conectado == 1) return 1;
+  if (conexion == nullptr) conexion = nuevo_handle();
+  if (conexion == nullptr) return 0;
+
+  // No socket name: on this platform it would be taken as a socket path.
+  bool hecho = mysql_real_connect(conexion, servidor.c_str(), usuario.c_str(),
+                                  password.c_str(), nullptr,
+                                  static_cast<unsigned int>(puerto), nullptr, 0) != nullptr &&
+               mysql_set_character_set(conexion, kJuegoCaracteres) == 0;
+  if (hecho) {
+    conectado = 1;
+    return 1;
+  }
+  mensaje = std::string(kConexion) + "Servidor: " + servidor + ", Usuario: " + usuario +
+            ", Password: ********" + ", Puerto: " + CL001_NUMEROS::conver_str(puerto) +
+            kMensajeSgbd + mysql_error(conexion);
+  // Start the next attempt from a clean handle.
+  mysql_close(conexion);
+  conexion = nuevo_handle();
+  return 0;
+}
+
+void CL005_BD_MYSQL::desconectar_sgbd() {
+  cerrar_consulta();
+  if (conexion != nullptr) mysql_close(conexion);
+  conexion = nullptr;
+  conectado = 0;
+}
+
+int CL005_BD_MYSQL::ejecutar_isql(int modo, std::string instruccion) {
+  mensaje.clear();
+  if (modo == 2) {
+    filas_afectadas = 0;
+    actualizacion_ejecutada = 0;
+  } else if (modo == 3) {
+    instruccion_ejecutada = 0;
+  } else if (modo == 1) {
+    cerrar_consulta();
+  }
+
+  // After desconectar_sgbd the object has no handle; a fresh one fails the
+  // ping like a session that never connected.
+  if (conexion == nullptr) conexion = nuevo_handle();
+  if (conexion == nullptr || mysql_ping(conexion) != 0) {
+    mensaje = std::string(kNoResponde) + kMensajeSgbd +
+              (conexion != nullptr ? mysql_error(conexion) : "");
+    return 0;
+  }
+  if (mysql_real_query(conexion, instruccion.data(), instruccion.size()) != 0) {
+    mensaje = kInstruccion + instruccion + " ]" + kMensajeSgbd + mysql_error(conexion);
+    return 0;
+  }
+
+  if (modo != 1) {
+    std::uint64_t afectadas = mysql_affected_rows(conexion);
+    // A statement with rows run in these modes: read them and drop them.
+    if (mysql_field_count(conexion) > 0) mysql_free_result(mysql_store_result(conexion));
+    descartar_siguientes(conexion);
+    if (modo == 2) {
+      filas_afectadas = bajos_32(afectadas);
+      actualizacion_ejecutada = 1;
+      return 1;
+    }
+    if (modo == 3) {
+      instruccion_ejecutada = 1;
+      return 1;
+    }
+    return 0;
+  }
+
+  resultado = mysql_store_result(conexion);
+  if (resultado == nullptr) {
+    if (mysql_field_count(conexion) == 0) {
+      // The statement ran but yields no rows to hold (an UPDATE, say).
+      descartar_siguientes(conexion);
+      return 1;
+    }
+    mensaje = kInstruccion + instruccion + " ]" + kMensajeSgbd + mysql_error(conexion);
+    return 0;
+  }
+  descartar_siguientes(conexion);
+  num_registros = bajos_32(mysql_num_rows(resultado));
+  num_campos = static_cast<int>(mysql_num_fields(resultado));
+  consulta_abierta = 1;
+  if (num_registros > 0) {
+    mysql_data_seek(resultado, 0);
+    registro_actual = 0;
+  }
+  return 1;
+}
+
+void CL005_BD_MYSQL::cerrar_consulta() {
+  if (resultado != nullptr) mysql_free_result(resultado);
+  resultado = nullptr;
+  posiciones_.clear();
+  // Both pointed into the released result.
+  registro = nullptr;
+  campo = nullptr;
+  num_registros = 0;
+  registro_actual = -1;
+  num_campos = 0;
+  consulta_abierta = 0;
+}
+
+int CL005_BD_MYSQL::info_campo(std::string nombre) {
+  campo_indice = -1;
+  campo_tipo = 0;
+  campo_longitud = 0;
+  campo_enteros = 0;
+  campo_decimales = 0;
+  std::string buscado = CL002_CADENAS::conver_ab(nombre, 1);
+  for (int i = 0; resultado != nullptr && i < num_campos; ++i) {
+    campo = mysql_fetch_field_direct(resultado, static_cast<unsigned int>(i));
+    if (igual_en_mayusculas(campo->name, buscado)) {
+      campo_indice = i;
+      campo_longitud = static_cast<int>(campo->length);
+      campo_decimales = static_cast<int>(campo->decimals);
+      campo_enteros = campo_longitud - campo_decimales;
+      campo_tipo = clase_de_tipo(campo->type);
+      return campo_indice;
+    }
+  }
+  mensaje = "El campo [ " + buscado + " ] no existe.";
+  return campo_indice;
+}
+
+std::string CL005_BD_MYSQL::valor_campo(std::string nombre, int registro_num) {
+  std::string valor = "NULL";
+  // In 64 bits: record INT_MIN must not overflow.
+  long long n = static_cast<long long>(registro_num) - 1;
+  if (resultado == nullptr || n < 0 || n >= num_registros) {
+    mensaje = kFueraDeRango;
+    return valor;
+  }
+  if (posiciones_.empty()) {
+    mysql_data_seek(resultado, 0);
+    posiciones_.reserve(static_cast<std::size_t>(num_registros));
+    for (int i = 0; i < num_registros; ++i) {
+      posiciones_.push_back(mysql_row_tell(resultado));
+      if (mysql_fetch_row(resultado) == nullptr) break;
+    }
+  }
+  if (static_cast<std::size_t>(n) < posiciones_.size()) {
+    mysql_row_seek(resultado, posiciones_[static_cast<std::size_t>(n)]);
+  } else {
+    mysql_data_seek(resultado, static_cast<my_ulonglong>(n));
+  }
+  registro = mysql_fetch_row(resultado);
+  unsigned long* longitudes = mysql_fetch_lengths(resultado);
+  int i = info_campo(nombre);
+  if (i >= 0 && registro != nullptr && registro[i] != nullptr && longitudes != nullptr) {
+    valor.assign(registro[i], longitudes[i]);
+  }
+  return valor;
+}
+
+std::string CL005_BD_MYSQL::valores_campos_registro() {
+  std::string valores;
+  if (resultado == nullptr) return valores;
+  registro = mysql_fetch_row(resultado);
+  if (registro == nullptr) return valores;
+  unsigned long* longitudes = mysql_fetch_lengths(resultado);
+  for (int i = 0; i < num_campos; ++i) {
+    if (registro[i] == nullptr) continue;
+    valores.append(registro[i], longitudes[i]);
+    valores += '|';
+  }
+  return valores;
+}
+
+std::string CL005_BD_MYSQL::calcular_formula(std::string expresion) {
+  formula_resultado.clear();
+  if (ejecutar_isql(1, "select " + expresion + " as RESULTADO") == 1) {
+    registro = resultado != nullptr ? mysql_fetch_row(resultado) : nullptr;
+    if (registro != nullptr && num_campos > 0 && registro[0] != nullptr) {
+      formula_resultado.assign(registro[0], mysql_fetch_lengths(resultado)[0]);
+    } else {
+      formula_resultado = "NULL";
+    }
+  } else {
+    formula_resultado = std::string("ERROR: ") + mysql_error(conexion);
+  }
+  return formula_resultado;
+}
+
+int CL005_BD_MYSQL::existe(int tipo, std::string esquema, std::string tabla,
+                           std::string condicion) {
+  std::string consulta;
+  if (tipo == 1) {
+    consulta = "select * from information_schema.schemata where SCHEMA_NAME = " +
+               literal(esquema);
+  } else if (tipo == 2) {
+    consulta = "select * from information_schema.tables where TABLE_SCHEMA = " +
+               literal(esquema) + " and TABLE_NAME = " + literal(tabla);
+  } else if (tipo == 3) {
+    consulta = "select * from " + sql_identificador(esquema) + "." +
+               sql_identificador(tabla) + " where " + condicion;
+  }
+  return ejecutar_isql(1, consulta) == 1 ? num_registros : 0;
+}
+
+std::string CL005_BD_MYSQL::literal(const std::string& valor) {
+  bool sin_escapes = conexion != nullptr &&
+                     (conexion->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+  return sql_literal(valor, sin_escapes);
+}

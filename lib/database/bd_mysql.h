@@ -1,0 +1,120 @@
+// One session with a MySQL/MariaDB server and the result of its last query,
+// held whole on the client and read by column name and record number.
+//
+//   CL005_BD_MYSQL bd;
+//   if (bd.conectar_sgbd("127.0.0.1", "usuario", "clave", 3306) == 1) {
+//     if (bd.ejecutar_isql(1, "select SESION from " + sql_identificador(db) +
+//                                 "." + sql_identificador("01_36_usuarios_r1")) == 1)
+//       std::string s = bd.valor_campo("sesion", 1);   // "NULL" when absent
+//     bd.desconectar_sgbd();
+//   }
+//
+// Every operation reports failure as a value and leaves a Spanish text in
+// `mensaje`. The connection's character set is utf8mb4, so UTF-8 texts go to
+// the server and come back byte for byte, and connecting gives up after
+// CL005_BD_MYSQL::segundos_conexion seconds when the host does not answer.
+#ifndef NOMINA_DATABASE_BD_MYSQL_H
+#define NOMINA_DATABASE_BD_MYSQL_H
+
+#include <mysql.h>
+
+#include <string>
+#include <vector>
+
+class CL005_BD_MYSQL {
+ public:
+  // Makes the connection handle; contacts no server.
+  CL005_BD_MYSQL();
+  // Releases whatever is still held (result, handle), so an object that never
+  // connected or whose caller forgot desconectar_sgbd leaks nothing.
+  ~CL005_BD_MYSQL();
+  // A session owns its handle: it is neither copied nor moved.
+  CL005_BD_MYSQL(const CL005_BD_MYSQL&) = delete;
+  CL005_BD_MYSQL& operator=(const CL005_BD_MYSQL&) = delete;
+
+  MYSQL* conexion;             // the session's connection handle
+  MYSQL_RES* resultado;        // stored result of the last query, or null
+  MYSQL_FIELD* campo;          // descriptor of the last column info_campo examined
+  MYSQL_ROW registro;          // the last row fetched
+  std::string mensaje;         // text of the last failure
+  int conectado;               // 1 while connected
+  int consulta_abierta;        // 1 while a result is held
+  int num_registros;           // rows of the held result (low 32 bits)
+  int registro_actual;         // 0 while the held result has rows, -1 otherwise
+  int num_campos;              // columns of the held result
+  int actualizacion_ejecutada; // 1 after a successful mode-2 statement
+  int filas_afectadas;         // rows affected by it (low 32 bits)
+  int instruccion_ejecutada;   // 1 after a successful mode-3 statement
+  int campo_indice;            // 0-based column found by info_campo, -1 none
+  int campo_tipo;              // 1 CHAR, 2 VARCHAR, 3 DECIMAL, 4 DATETIME, 5 BLOB/TEXT, 0 other
+  int campo_longitud;          // the column's width as the client reports it
+  int campo_enteros;           // campo_longitud - campo_decimales
+  int campo_decimales;         // the column's decimals
+  std::string formula_resultado;  // text result of the last calcular_formula
+
+  // 1 connected, 0 not. Already connected: 1 at once, whatever the arguments.
+  // No default database and no socket name. On failure `mensaje` is
+  // "No es posible conectar al SGBD con la cadena de conexion -> Servidor: ..."
+  // with the password always shown as "********".
+  int conectar_sgbd(std::string servidor, std::string usuario, std::string password,
+                    int puerto);
+
+  // Releases the held result and closes the session with its handle.
+  void desconectar_sgbd();
+
+  // Runs one statement (multi-statements are off). Mode 1: a query whose
+  // result is stored (num_registros, num_campos, consulta_abierta); mode 2:
+  // keeps filas_afectadas; mode 3: keeps nothing. 1 done, 0 failed with the
+  // "no responde" text (server gone, never connected) or "No es posible
+  // ejecutar la instruccion: [ <statement> ] ..." in `mensaje`. A mode-1
+  // statement that yields no result set (an UPDATE, say) gives 1 with no
+  // result held and num_registros 0. Any other mode runs the statement and
+  // gives 0 with an empty `mensaje`.
+  int ejecutar_isql(int modo, std::string instruccion);
+
+  // Releases the held result, if any.
+  void cerrar_consulta();
+
+  // 0-based index of the column, name matched in any case, first one wins;
+  // fills campo_*. -1 and "El campo [ NAME ] no existe." when unknown.
+  int info_campo(std::string nombre);
+
+  // The value of the column in record `registro_num` (1-based) of the held
+  // result, byte for byte, or "NULL" for SQL NULL, an unknown column (its
+  // `mensaje` as info_campo) or a record out of range ("El numero de registro
+  // requerido esta fuera del rango de la consulta."). Leaves the read
+  // position on the next record.
+  std::string valor_campo(std::string nombre, int registro_num);
+
+  // The row at the read position, each non-NULL value followed by "|" (a NULL
+  // adds nothing), and advances. The empty text when no result is held or
+  // every row has been read.
+  std::string valores_campos_registro();
+
+  // The value of "select <expresion> as RESULTADO" as text: "NULL" when the
+  // value is NULL, "ERROR: " and the server's text when refused. The result
+  // stays held.
+  std::string calcular_formula(std::string expresion);
+
+  // Number of rows found, 0 when none or on failure. tipo 1: the schema
+  // exists; 2: the table exists in the schema; 3: rows of esquema.tabla
+  // satisfying `condicion`, an SQL condition sent as it is. Names and values
+  // are quoted, so they cannot change the query. Any other tipo sends an
+  // empty statement, which the server refuses.
+  int existe(int tipo, std::string esquema, std::string tabla, std::string condicion);
+
+  // The value as an SQL string literal for this session's server: the
+  // backslash is escaped unless the server last reported NO_BACKSLASH_ESCAPES.
+  std::string literal(const std::string& valor);
+
+  // Seconds that conectar_sgbd waits for the server before it gives up.
+  static constexpr unsigned int segundos_conexion = 5;
+
+ private:
+  // Where each row of the held result starts, filled on the first
+  // valor_campo, so that positioning on a record costs the same for every
+  // record (the client library's own seek walks from the first row).
+  std::vector<MYSQL_ROW_OFFSET> posiciones_;
+};
+
+#endif  // NOMINA_DATABASE_BD_MYSQL_H

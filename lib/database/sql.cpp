@@ -1,0 +1,25 @@
+#include "database/sql.h"
+
+namespace {
+
+std::string entre(char comilla, const std::string& texto, bool doblar_barra) {
+  std::string salida;
+  salida.reserve(texto.size() + 2);
+  salida += comilla;
+  for (char c : texto) {
+    if (c == comilla || (doblar_barra && c == '\\')) salida += c;
+    salida += c;
+  }
+  salida += comilla;
+  return salida;
+}
+
+}  // namespace
+
+std::string sql_literal(const std::string& valor, bool barra_invertida_literal) {
+  return entre('\'', valor, !barra_invertida_literal);
+}
+
+std::string sql_identificador(const std::string& nombre) {
+  return entre('`', nombre, false);
+}

@@ -1,0 +1,213 @@
+#include "employees/seleccion.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/bd_mysql.h"
+#include "database/sql.h"
+#include "dates/fechas.h"
+#include "process/contexto.h"
+#include "text/cadenas.h"
+
+namespace {
+
+// Where the employee table of a closed payroll is named.
+enum class TablaHistorica {
+  kColumnaDelIndice,   // a column of the index row holds the table name
+  kPrefijoReferencia,  // "e" + characters 2 to 11 of the payroll reference
+};
+
+// Everything in which the two schemas differ; the routine below reads the
+// rest of its behaviour from here.
+struct Esquema {
+  const char* base_buscado;    // every occurrence in the database names ...
+  const char* base_reemplazo;  // ... becomes this ("" to keep the names)
+  const char* tabla_empleados;
+  const char* tabla_tipos;
+  const char* columna_grupo;  // nullptr: every row is a payroll type
+  const char* valor_grupo;
+  const char* columna_tipo;
+  const char* columna_clasificadores;
+  const char* tabla_indice;
+  const char* columna_referencia;
+  const char* columna_estado;
+  const char* estado_historico;  // the payroll is closed when equal to this
+  TablaHistorica historica;
+  const char* columna_tabla_historica;  // for kColumnaDelIndice
+  const char* columna_clasificador;
+  const char* columna_baja;
+  const char* valor_activo;
+  const char* valor_baja;
+  const char* columna_fecha_baja;
+};
+
+// clang-format off
+constexpr Esquema kActual = {
+    /* database names  */ "", "",
+    /* employees       */ "01_16_empleados_r1",
+    /* payroll types   */ "01_01_tipos_nom", nullptr, nullptr, "ID_TIPO_NOMINA",
+                          "CLASIFICADORES",
+    /* payroll index   */ "01_26_indice_nom", "ID_TABLA_NOM", "ESTADO", "C",
+    /* closed payroll  */ TablaHistorica::kColumnaDelIndice, "ID_TABLA_EST",
+    /* condition       */ "CLASIFICADOR", "BAJA", "N", "S", "FECHA_BAJA",
+};
+
+constexpr Esquema kLegado = {
+    /* database names  */ "zd_", "qelvar_",
+    /* employees       */ "qel1emp",
+    /* payroll types   */ "qel1par", "GRUPO", "TDNOM", "CODIGO", "VAR1",
+    /* payroll index   */ "qel1ind", "TABLA", "ACTUAL", "0",
+    /* closed payroll  */ TablaHistorica::kPrefijoReferencia, nullptr,
+    /* condition       */ "CLASIFICA", "BAJA", "No", "Si", "FECHABAJA",
+};
+// clang-format on
+
+const std::string kError = "qry_error";
+const std::string kPrefijo = "300: ERROR -> qry_empleados() :: ";
+
+std::string tabla(const std::string& base, const std::string& nombre) {
+  return sql_identificador(base) + "." + sql_identificador(nombre);
+}
+
+// The characters of the text, a UTF-8 sequence (a lead byte and the
+// continuation bytes after it) counting as one.
+std::vector<std::string> caracteres(const std::string& texto) {
+  std::vector<std::string> lista;
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t fin = i + 1;
+    if (static_cast<unsigned char>(texto[i]) >= 0xC0)
+      while (fin < texto.size() &&
+             (static_cast<unsigned char>(texto[fin]) & 0xC0) == 0x80)
+        ++fin;
+    lista.push_back(texto.substr(i, fin - i));
+    i = fin;
+  }
+  return lista;
+}
+
+struct Peticion {
+  std::string tipo_nomina;
+  std::string referencia;
+  std::string modo;
+  std::string fecha_inicial;
+  std::string fecha_final;
+};
+
+// The lookups and the fragment, on two open sessions. Writes its message and
+// returns kError on failure.
+std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
+                  CL005_BD_MYSQL& indice) {
+  const std::string base =
+      CL002_CADENAS::reemplazar(bd.nombre, e.base_buscado, e.base_reemplazo);
+  std::string empleados = tabla(base, e.tabla_empleados);
+
+  std::string consulta =
+      "select * from " + tabla(base, e.tabla_tipos) + " where ";
+  if (e.columna_grupo != nullptr)
+    consulta += std::string(e.columna_grupo) + " = " +
+                tipos.literal(e.valor_grupo) + " and ";
+  consulta +=
+      std::string(e.columna_tipo) + " = " + tipos.literal(p.tipo_nomina);
+  if (tipos.ejecutar_isql(1, consulta) == 0) {
+    mensajes(kPrefijo + tipos.mensaje);
+    return kError;
+  }
+  if (tipos.num_registros == 0) {
+    mensajes(kPrefijo + "No existe el identificador del tipo de nomina: " +
+             p.tipo_nomina + " en la configuracion del sistema.");
+    return kError;
+  }
+  const std::string clasificadores = CL002_CADENAS::quitar_espacios(
+      tipos.valor_campo(e.columna_clasificadores, 1), 0);
+  if (clasificadores.empty()) {
+    mensajes(kPrefijo +
+             "El tipo de nomina seleccionado no tiene programado ningun "
+             "clasificador de "
+             "empleados.");
+    return kError;
+  }
+  std::string lista = "( ";
+  for (const std::string& c : caracteres(clasificadores)) {
+    if (lista.size() > 2) lista += ", ";
+    lista += tipos.literal(c);
+  }
+  lista += " )";
+
+  if (indice.ejecutar_isql(1, "select * from " + tabla(base, e.tabla_indice) +
+                                  " where " + e.columna_referencia + " = " +
+                                  indice.literal(p.referencia)) == 0) {
+    mensajes(kPrefijo + "Busca referencia de nomina ( " + p.referencia +
+             " ) en el Indice de Informacion Historica :: " + indice.mensaje);
+    return kError;
+  }
+  if (indice.num_registros > 0 &&
+      indice.valor_campo(e.columna_estado, 1) == e.estado_historico) {
+    const std::string historica = CL002_CADENAS::reemplazar(
+        bd.historica, e.base_buscado, e.base_reemplazo);
+    const std::string nombre =
+        e.historica == TablaHistorica::kColumnaDelIndice
+            ? indice.valor_campo(e.columna_tabla_historica, 1)
+            : "e" + CL002_CADENAS::subcadena(p.referencia, 2, 10);
+    empleados = tabla(historica, nombre);
+  }
+
+  const std::string baja = std::string(e.columna_baja) + " = ";
+  const std::string activos = baja + tipos.literal(e.valor_activo);
+  const std::string fecha = e.columna_fecha_baja;
+  const std::string bajas =
+      "( " + baja + tipos.literal(e.valor_baja) + " AND " + fecha + " >= " +
+      tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_inicial, '-')) +
+      " AND " + fecha + " <= " +
+      tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_final, '-')) + " )";
+  std::string estado;
+  if (p.modo == "1") estado = activos;
+  if (p.modo == "2") estado = bajas;
+  if (p.modo == "3") estado = "( " + activos + " OR " + bajas + " )";
+
+  return empleados + " WHERE " + e.columna_clasificador + " IN " + lista +
+         " AND " + estado;
+}
+
+std::string seleccionar(const Esquema& e, const Peticion& p) {
+  if (p.modo != "1" && p.modo != "2" && p.modo != "3") {
+    mensajes(kPrefijo + "El modo de seleccion de empleados ( " + p.modo +
+             " ) no es valido.");
+    return kError;
+  }
+  CL005_BD_MYSQL tipos;
+  if (tipos.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
+                          sgbd.puerto) == 0) {
+    mensajes(kPrefijo + "Establece conexiones con sgbd :: " + tipos.mensaje);
+    return kError;
+  }
+  // A refused second connection is reported by the index lookup that needs it.
+  CL005_BD_MYSQL indice;
+  indice.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password, sgbd.puerto);
+
+  const std::string resultado = armar(e, p, tipos, indice);
+  tipos.desconectar_sgbd();
+  indice.desconectar_sgbd();
+  return resultado;
+}
+
+}  // namespace
+
+std::string qry_empleados(std::string tipo_nomina,
+                          std::string referencia_nomina, std::string modo,
+                          std::string fecha_inicial, std::string fecha_final) {
+  return seleccionar(
+      kActual,
+      {std::move(tipo_nomina), std::move(referencia_nomina), std::move(modo),
+       std::move(fecha_inicial), std::move(fecha_final)});
+}
+
+std::string qry_empleados_78(std::string tipo_nomina,
+                             std::string referencia_nomina, std::string modo,
+                             std::string fecha_inicial,
+                             std::string fecha_final) {
+  return seleccionar(
+      kLegado,
+      {std::move(tipo_nomina), std::move(referencia_nomina), std::move(modo),
+       std::move(fecha_inicial), std::move(fecha_final)});
+}

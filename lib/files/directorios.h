@@ -1,0 +1,46 @@
+// Checking, listing, emptying and removing directories. Failures are sent
+// to `mensajes` as "200: ERROR -> ..." lines and returned as 1 or
+// ":: error ::".
+//
+//   int archivos = 0, subdirectorios = 0;
+//   std::string primero = directorio_verificar("/tmp/lote/", &archivos,
+//                                              &subdirectorios);
+//
+// Directory paths END with their separator: an entry's path is the directory
+// path followed directly by the entry's name ("/tmp/lote" + "a.txt" is
+// "/tmp/lotea.txt"), so a path without it fails on its first entry (an
+// empty directory still lists as empty) and nothing beside the directory is
+// touched. directorio_vaciar also accepts '\' as the separator.
+#ifndef NOMINA_FILES_DIRECTORIOS_H
+#define NOMINA_FILES_DIRECTORIOS_H
+
+#include <string>
+
+// 1 when the file can be opened for reading, 0 otherwise (also for a
+// directory). No message.
+int archivo_existe(std::string ruta);
+
+// Lists `directorio` ("." and ".." skipped): adds the number of files to
+// *archivos and of subdirectories to *subdirectorios (it does not reset
+// them; a null pointer is skipped). Returns the name of the first
+// subdirectory in listing order, the empty text when there is none, or
+// ":: error ::" after a 200 message when the directory cannot be opened or
+// an entry's status cannot be read (the counters keep what was added).
+// Symbolic links count as files, whatever they point to.
+std::string directorio_verificar(std::string directorio, int* archivos,
+                                 int* subdirectorios);
+
+// Deletes every entry of `directorio` as a file. 0 when all were deleted;
+// 1 after a 200 message when the directory cannot be opened or an entry
+// cannot be deleted (a subdirectory always fails). Entries already deleted
+// stay deleted.
+int directorio_eliminar(std::string directorio);
+
+// Removes every file, link and subdirectory below `directorio`, keeping the
+// directory itself; '/' and '\' both act as separators. Symbolic links are
+// removed as entries and never followed. 0 when the tree is empty; 1 after
+// a 200 message on the first failure (what was removed before stays
+// removed).
+int directorio_vaciar(std::string directorio);
+
+#endif  // NOMINA_FILES_DIRECTORIOS_H

@@ -1,0 +1,103 @@
+// PDF documents through libharu: pages of US Letter size or of a given size,
+// text at a coordinate or on numbered lines, hairlines and grey bars, PNG and
+// JPEG images.
+//
+//   CL007_IMPRESION pdf;
+//   if (pdf.abrir_documento(0, 0, 1, "Helvetica", 10, "recibo.pdf") == 0) {
+//     pdf.agregar_pagina();
+//     pdf.imprimir_texto("Nómina", 2, 20, 1, "", 0);   // line 1, y = 762
+//     pdf.cerrar_documento();                           // mensaje: "" if saved
+//   }
+//
+// Coordinates and sizes are points (1/72 inch) from the bottom left corner.
+// Fonts are libharu's 14 standard fonts ("Helvetica", "Times-Roman",
+// "Courier-Bold", ...), all loaded with the Windows-1252 (WinAnsi) encoding;
+// texts may be UTF-8 or 8-bit Latin (ISO-8859-1 / Windows-1252).
+//
+// Margins: new pages start at x = 20, y = alto - 20, and nothing is printed
+// below y = 20. Line n (from 1, fractions allowed) has its baseline at
+//   y(n) = alto - 20 - tamano * n - (n - 1) - desplazamiento.
+#ifndef NOMINA_PDF_IMPRESION_H
+#define NOMINA_PDF_IMPRESION_H
+
+#include <hpdf.h>
+
+#include <string>
+
+class CL007_IMPRESION {
+ public:
+  HPDF_Doc documento = nullptr;  // none before opening or when that failed
+  float ancho = 0;               // page width
+  float alto = 0;                // page height
+  HPDF_Font fuente = nullptr;    // current font
+  float tamano = 0;              // current font size
+  int orientacion = 1;           // 1 portrait, any other value landscape
+  std::string archivo;           // written by cerrar_documento
+  std::string nombre_fuente;     // base font
+  float tamano_base = 0;         // base font size
+  HPDF_Page pagina = nullptr;    // current page; none before agregar_pagina
+  float x = 0;                   // position of the last text
+  float y = 0;
+  float desplazamiento = 0;  // push-down of this page's lines
+  int paginas = 0;           // pages added
+  std::string mensaje;       // text of the last failure, "" when none
+
+  CL007_IMPRESION() = default;
+  // A document never closed is released without being written.
+  ~CL007_IMPRESION();
+  CL007_IMPRESION(const CL007_IMPRESION&) = delete;
+  CL007_IMPRESION& operator=(const CL007_IMPRESION&) = delete;
+
+  // Creates the document that cerrar_documento writes to `ruta`; no page
+  // exists yet. With a width or height of 0 the pages are US Letter (612 x
+  // 792, or 792 x 612 when the orientation is not 1); otherwise every page is
+  // ancho_pagina x alto_pagina, whatever the orientation. 0 when opened; 1
+  // with mensaje "No es posible crear documento pdf." when libharu cannot
+  // create it. An unknown base font still opens (0), sets mensaje "No es
+  // posible cargar fuente pdf: " + name, and texts without a font of their
+  // own are then not printed.
+  int abrir_documento(float ancho_pagina, float alto_pagina,
+                      int orientacion_pagina, std::string fuente_base,
+                      float tamano_fuente, std::string ruta);
+
+  // Adds a page, makes it current and resets x, y and desplazamiento. Does
+  // nothing when no document is open.
+  void agregar_pagina();
+
+  // Prints `texto` at pos_x and, in modo 1, at the coordinate pos_y; in any
+  // other modo pos_y is a line number, placed with the size in force before
+  // this call. A font name or a size (not "" / 0) applies to this text only;
+  // afterwards the base font and size are back (an unknown name keeps the
+  // current font and sets mensaje). In modo 2 a
+  // size larger than the current one pushes this line and every later line of
+  // the page down by the difference. 1 when printed; 0 when the baseline falls
+  // below y = 20, or there is no page or usable font.
+  int imprimir_texto(std::string texto, int modo, float pos_x, float pos_y,
+                     std::string nombre, float tamano_texto);
+
+  // A straight line from (x1, y1) to (x2, y2); in modo 2 a horizontal one at
+  // y(linea) + ajuste instead of y1 and y2. Grosor 0 is a black hairline;
+  // any other width is a light grey (0.9) bar.
+  void imprimir_linea(int modo, float x1, float y1, float x2, float y2,
+                      float linea, float grosor, float ajuste);
+
+  // Draws a PNG (tipo 1) or JPEG (any other tipo) file with its lower left
+  // corner at (pos_x, pos_y), shrunk to the box on each axis separately but
+  // never drawn larger than one point per pixel. A file that cannot be loaded
+  // (missing, not an image, a truncated or damaged PNG) draws nothing and
+  // sets mensaje "No es posible cargar imagen pdf: " + path. Each call stores
+  // the image again in the document.
+  void imprimir_imagen(std::string ruta, int tipo, float ancho_caja,
+                       float alto_caja, float pos_x, float pos_y);
+
+  // Writes the file and releases the document. mensaje is "" when the file
+  // was written, "No es posible guardar documento pdf: " + path when not.
+  void cerrar_documento();
+
+ private:
+  HPDF_Font cargar_fuente(const std::string& nombre);
+  float y_linea(float linea) const;
+  bool fallo(const std::string& texto);
+};
+
+#endif  // NOMINA_PDF_IMPRESION_H

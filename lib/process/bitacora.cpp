@@ -1,0 +1,68 @@
+#include "process/bitacora.h"
+
+#include "database/bd_mysql.h"
+#include "database/sql.h"
+#include "dates/fechas.h"
+#include "mail/correo.h"
+#include "numbers/numeros.h"
+#include "process/contexto.h"
+
+namespace {
+
+const char kErrorConexion[] =
+    "300: ERROR -> bitacora() :: Establece conexiones con sgbd :: ";
+const char kErrorInsertar[] =
+    "300: ERROR -> bitacora() :: Actualiza bitacora :: ";
+const char kAvisoCorreo[] =
+    "AVISO :::: No fue posible enviar correo de fin de proceso al "
+    "administrador, error: ";
+
+}  // namespace
+
+int bitacora(std::string movimiento, std::string descripcion,
+             std::string id_proceso, int avisar) {
+  const std::string fecha =
+      CL004_FECHAS::conver_fmto_fecha(CL004_FECHAS::hoy('F'), '-');
+  const std::string hora = CL004_FECHAS::hoy('H');
+
+  CL005_BD_MYSQL sesion;
+  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
+                           sgbd.puerto) == 0) {
+    mensajes(kErrorConexion + sesion.mensaje);
+    return 1;
+  }
+
+  const std::string insercion =
+      "insert into " + sql_identificador(detail::bd_ajustes()) + "." +
+      sql_identificador("01_91_bitacora_mov") +
+      " (ID_USUARIO, FECHA_MOV, HORA_MOV, IP_CLIENTE, ID_PROGRAMA, "
+      "MOVIMIENTO, DESCRIPCION) values (" +
+      sesion.literal(sgbd.usuario) + ", " + sesion.literal(fecha) + ", " +
+      sesion.literal(hora) + ", " + sesion.literal(entorno.ip_cliente) + ", " +
+      sesion.literal(idprog) + ", " + sesion.literal(movimiento) + ", " +
+      sesion.literal(descripcion) + ")";
+  if (sesion.ejecutar_isql(2, insercion) == 0) {
+    mensajes(kErrorInsertar + sesion.mensaje);
+    sesion.desconectar_sgbd();
+    return 1;
+  }
+
+  if (avisar != 0) {
+    const std::string texto =
+        "Se ejecuto el proceso: " + movimiento + " :::: " + descripcion +
+        " :::: Usuario: " + sgbd.usuario + ", Fecha: " + fecha +
+        ", Hora: " + hora + ", IP: " + entorno.ip_cliente +
+        ", ID Proceso: " + id_proceso;
+    // Subject and body in double quotes: each stays one argument of the
+    // agent's command, whatever it holds.
+    const int r = correo(1, "", "", "", "", "", "", "administrador",
+                         "\"" + movimiento + "\"", "\"" + texto + "\"", "", "");
+    if (r != 0 && r != 1004) {
+      mensajes(" ");
+      mensajes(kAvisoCorreo + CL001_NUMEROS::conver_str(r));
+      mensajes(" ");
+    }
+  }
+  sesion.desconectar_sgbd();
+  return 0;
+}

@@ -1,0 +1,342 @@
+// The example program lista_empleados as a CGI program under a real web
+// server: lighttpd with mod_cgi on 127.0.0.1 and a free port, configured in a
+// temporary directory, and HTTP requests whose query strings carry the
+// connection and process strings escaped the way a browser sends them.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/sql.h"
+#include "database/tablas.h"
+#include "empresa_prueba.h"
+#include "support/hijo.h"
+#include "support/servidor_prueba.h"
+#include "support/temporal.h"
+
+namespace {
+
+// The web server's user; the accented name travels as %C3%B1.
+const char kUsuario[] =
+    "t6_pe\xC3\xB1"
+    "a";
+const char kClave[] = "Clave 1";
+const char kSinPrivilegios[] = "t6_cgi_sinpriv";
+
+std::string sembrar_usuarios() {
+  const std::string r1 = sql_identificador(kEmpresa) + "." +
+                         sql_identificador("01_36_usuarios_r1");
+  const std::string r2 = sql_identificador(kEmpresa) + "." +
+                         sql_identificador("01_36_usuarios_r2");
+  std::string s =
+      si_no_existe(CL005_TABLAS::tb_generales(kEmpresa, "01_36_usuarios_r1")) +
+      ";" +
+      si_no_existe(CL005_TABLAS::tb_generales(kEmpresa, "01_36_usuarios_r2")) +
+      ";";
+  for (const char* usuario : {kUsuario, kSinPrivilegios}) {
+    const std::string cuenta = sql_literal(usuario) + "@'%'";
+    s += "create user if not exists " + cuenta + " identified by " +
+         sql_literal(kClave) + ";" + "grant select on " +
+         sql_identificador(kEmpresa) + ".* to " + cuenta + ";" +
+         "grant select on " + sql_identificador(kHistorica) + ".* to " +
+         cuenta + ";" + "insert ignore into " + r1 +
+         " (ID_TIPO, ID_USUARIO, PASSWORD, SESION) values ('U', " +
+         sql_literal(usuario) + ", " + sql_literal(kClave) + ", 1);";
+  }
+  s += "insert ignore into " + r2 +
+       " (ID_TIPO, ID_USUARIO, ID_PROGRAMA) values ('U', " +
+       sql_literal(kUsuario) + ", 'tarelk_07');";
+  return ejecutar_admin(s);
+}
+
+// A free TCP port on loopback, as the kernel hands one out.
+int puerto_libre() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t largo = sizeof dir;
+  int puerto = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
+    puerto = ntohs(dir.sin_port);
+  close(s);
+  return puerto;
+}
+
+int conectar(int puerto) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_port = htons(static_cast<uint16_t>(puerto));
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) return s;
+  close(s);
+  return -1;
+}
+
+// As a browser writes a query string: bytes outside printable ASCII and the
+// characters " # < > ' and the blank are percent-escaped; | and & are not.
+std::string como_navegador(const std::string& texto) {
+  std::string salida;
+  for (unsigned char c : texto) {
+    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '#' || c == '<' ||
+        c == '>' || c == '\'') {
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      salida += escape;
+    } else {
+      salida += static_cast<char>(c);
+    }
+  }
+  return salida;
+}
+
+struct Respuesta {
+  std::string estado;     // the status line
+  std::string cabeceras;  // the header lines, lower case
+  std::string cuerpo;
+};
+
+class ServidorWeb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(servidor_prueba(&bd_));
+    ASSERT_EQ(sembrar_empresas(), "");
+    ASSERT_EQ(sembrar_usuarios(), "");
+
+    dir_ = new DirectorioTemporal;
+    const std::string raiz = dir_->ruta() + "/www";
+    ASSERT_EQ(mkdir(raiz.c_str(), 0755), 0);
+    // The requested file only has to exist: lighttpd runs the handler with
+    // its path as the one argument, which makes entrar read QUERY_STRING.
+    ASSERT_TRUE(escribir_archivo(raiz + "/lista.nom", ""));
+    puerto_ = puerto_libre();
+    ASSERT_NE(puerto_, 0);
+    const std::string configuracion = dir_->ruta() + "/lighttpd.conf";
+    ASSERT_TRUE(escribir_archivo(
+        configuracion,
+        "server.modules = ( \"mod_cgi\" )\n"
+        "server.document-root = \"" +
+            raiz +
+            "\"\n"
+            "server.bind = \"127.0.0.1\"\n"
+            "server.port = " +
+            std::to_string(puerto_) +
+            "\n"
+            "server.errorlog = \"" +
+            dir_->ruta() +
+            "/error.log\"\n"
+            // Keep '|' as the browser sent it instead of re-escaping it.
+            "server.http-parseopts = ( \"url-normalize\" => \"disable\" )\n"
+            "cgi.assign = ( \".nom\" => \"" NOMINA_LISTA_EMPLEADOS "\" )\n"));
+
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      execl(NOMINA_LIGHTTPD, "lighttpd", "-D", "-f", configuracion.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {
+      const int s = conectar(puerto_);
+      if (s >= 0) {
+        close(s);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    FAIL() << "lighttpd did not start: "
+           << leer_archivo(dir_->ruta() + "/error.log");
+  }
+
+  static void TearDownTestSuite() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // GET /lista.nom?<consulta> over HTTP/1.0; the whole answer.
+  static Respuesta pedir(const std::string& consulta) {
+    Respuesta r;
+    const int s = conectar(puerto_);
+    if (s < 0) {
+      ADD_FAILURE() << "no connection to lighttpd";
+      return r;
+    }
+    const std::string peticion = "GET /lista.nom?" + consulta +
+                                 " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                                 "User-Agent: Navegador-de-prueba/1.0\r\n\r\n";
+    if (write(s, peticion.data(), peticion.size()) !=
+        static_cast<ssize_t>(peticion.size()))
+      ADD_FAILURE() << "request not sent";
+    std::string todo;
+    char bloque[4096];
+    for (ssize_t n; (n = read(s, bloque, sizeof bloque)) > 0;)
+      todo.append(bloque, n);
+    close(s);
+    const auto fin_estado = todo.find("\r\n");
+    const auto fin_cabeceras = todo.find("\r\n\r\n");
+    if (fin_estado == std::string::npos || fin_cabeceras == std::string::npos) {
+      ADD_FAILURE() << "not an HTTP answer: " << todo;
+      return r;
+    }
+    r.estado = todo.substr(0, fin_estado);
+    r.cabeceras = todo.substr(fin_estado + 2, fin_cabeceras - fin_estado - 2);
+    for (char& c : r.cabeceras)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r.cuerpo = todo.substr(fin_cabeceras + 4);
+    return r;
+  }
+
+  // The query string of a call: connection string, process string and the
+  // example's three parameters, each followed by '&', escaped by the browser.
+  static std::string consulta(const std::string& usuario,
+                              const std::string& clave,
+                              const std::string& resto) {
+    return como_navegador(bd_.host + "|" + usuario + "|" + clave + "|" +
+                          std::to_string(bd_.puerto) + "|" + kEmpresa + "|||" +
+                          kHistorica + "||||&|150|&" + resto);
+  }
+
+  static ServidorPrueba bd_;
+  static DirectorioTemporal* dir_;
+  static int puerto_;
+  static pid_t pid_;
+};
+
+ServidorPrueba ServidorWeb::bd_;
+DirectorioTemporal* ServidorWeb::dir_ = nullptr;
+int ServidorWeb::puerto_ = 0;
+pid_t ServidorWeb::pid_ = -1;
+
+TEST_F(ServidorWeb, ListaLosEmpleadosDeLaNomina) {
+  const std::string q =
+      consulta(kUsuario, kClave, "Q01&2024Q0102&3|01/01/2024|15/01/2024|&");
+  ASSERT_NE(q.find("t6_pe%C3%B1a|Clave%201|"), std::string::npos) << q;
+  const Respuesta r = pedir(q);
+  EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
+  EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
+      << r.cabeceras;
+  EXPECT_EQ(
+      r.cuerpo,
+      "<table>\n"
+      "<tr><th>ID_EMPLEADO</th><th>APELLIDO_PATERNO</th><th>APELLIDO_MATERNO</"
+      "th>"
+      "<th>NOMBRE</th></tr>\n"
+      "<tr><td>00000001</td><td>LOPEZ</td><td>RUIZ</td><td>ANA</td></tr>\n"
+      "<tr><td>00000002</td><td>PE\xC3\x91"
+      "A</td><td>SOTO</td><td>JUAN</td></tr>\n"
+      "<tr><td>00000005</td><td>VEGA</td><td></td><td>PIA</td></tr>\n"
+      "<tr><td>00000006</td><td>CANO</td><td></td><td>LEO</td></tr>\n"
+      "</table>\n"
+      "<p>Empleados: 4</p>\n"
+      "<p>Cliente: 127.0.0.1</p>\n");
+
+  // A closed payroll, mode left to its default (1, active employees).
+  const Respuesta cerrada =
+      pedir(consulta(kUsuario, kClave, "Q01&2024Q0101&&"));
+  EXPECT_NE(cerrada.cuerpo.find("<tr><td>00000101</td><td>ROJO</td>"),
+            std::string::npos)
+      << cerrada.cuerpo;
+  EXPECT_NE(cerrada.cuerpo.find("<p>Empleados: 1</p>"), std::string::npos)
+      << cerrada.cuerpo;
+}
+
+TEST_F(ServidorWeb, Rechazos) {
+  const std::string c11 = bd_.host + "|" + kUsuario + "|" + kClave + "|" +
+                          std::to_string(bd_.puerto) + "|" + kEmpresa +
+                          "|6|7|8|9|10|";
+  struct Caso {
+    const char* nombre;
+    std::string consulta;
+    std::string cuerpo;  // exact, or the beginning when `prefijo`
+    bool prefijo = false;
+  };
+  const std::vector<Caso> casos = {
+      {"sin consulta", "", "110: ERROR -> Se requiere cadena de conexion.\n"},
+      {"sin ampersand", como_navegador(c11 + "|"),
+       "110: ERROR -> Se requiere cadena de conexion.\n"},
+      {"sin cadena de proceso", como_navegador(c11 + "|&"),
+       "120: ERROR -> Se requiere cadena de proceso.\n"},
+      {"diez barras", como_navegador(c11 + "&|150|&"),
+       "111: ERROR -> La cadena de conexion no esta completa.\n"},
+      {"password rechazado", consulta(kUsuario, "Otra-Clave", "Q01&R&&"),
+       "130: ERROR -> itp() :: Establece conexion con sgbd :: No es posible "
+       "conectar al SGBD "
+       "con la cadena de conexion -> Servidor: 127.0.0.1, Usuario: "
+       "t6_pe\xC3\xB1"
+       "a, "
+       "Password: ********, Puerto: ",
+       true},
+      {"sin privilegios", consulta(kSinPrivilegios, kClave, "Q01&R&&"),
+       "100: ERROR -> Privilegios insuficientes para acceder a este "
+       "programa.\n"},
+      {"tipo de nomina hostil",
+       consulta(kUsuario, kClave, "Q01' or '1'='1&R&&"),
+       "300: ERROR -> qry_empleados() :: No existe el identificador del tipo "
+       "de nomina: "
+       "Q01' or '1'='1 en la configuracion del sistema.\n"},
+      {"modo invalido", consulta(kUsuario, kClave, "Q01&R&7|&"),
+       "300: ERROR -> qry_empleados() :: El modo de seleccion de empleados ( 7 "
+       ") no es "
+       "valido.\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Respuesta r = pedir(c.consulta);
+    EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
+    EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
+        << r.cabeceras;
+    if (c.prefijo)
+      EXPECT_EQ(r.cuerpo.rfind(c.cuerpo, 0), 0u) << r.cuerpo;
+    else
+      EXPECT_EQ(r.cuerpo, c.cuerpo);
+    EXPECT_EQ(r.cuerpo.find("Otra-Clave"), std::string::npos)
+        << "the password was shown";
+  }
+}
+
+// The same program from the command line: one '|'-terminated line per
+// employee and no CGI header.
+TEST(ListaEmpleados, DesdeLaLineaDeOrdenes) {
+  ServidorPrueba bd;
+  ASSERT_TRUE(servidor_prueba(&bd));
+  ASSERT_EQ(sembrar_empresas(), "");
+  ASSERT_EQ(sembrar_usuarios(), "");
+  const std::string conexion = bd.host + "|" + kUsuario + "|" + kClave + "|" +
+                               std::to_string(bd.puerto) + "|" + kEmpresa +
+                               "|||" + kHistorica + "||||";
+  const Hijo h =
+      ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|150|", "Q01", "2024Q0102"});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  EXPECT_EQ(h.salida,
+            "00000001|LOPEZ|RUIZ|ANA|\n"
+            "00000002|PE\xC3\x91"
+            "A|SOTO|JUAN|\n"
+            "Empleados: 2\n");
+
+  const Hijo rechazo =
+      ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|150|", "Q99", "R"});
+  EXPECT_EQ(rechazo.estado, 1);
+  EXPECT_EQ(rechazo.salida,
+            "Content-type: text/html\n\n"
+            "300: ERROR -> qry_empleados() :: No existe el identificador del "
+            "tipo de nomina: "
+            "Q99 en la configuracion del sistema.\n");
+}
+
+}  // namespace

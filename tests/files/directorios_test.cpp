@@ -1,0 +1,383 @@
+#include "files/directorios.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "process/contexto.h"
+#include "sin_privilegios.h"
+#include "support/hijo.h"
+#include "support/temporal.h"
+
+namespace {
+
+const std::string kCabecera = "Content-type: text/html\n\n";
+const std::string kFinAcceso =
+    ", verifique existencia y permisos de lectura y escritura.\n";
+const std::string kFinConfiguracion =
+    ", verifique configuracion y permisos de lectura y escritura.\n";
+
+std::string msj_acceso(const std::string& d) {
+  return "200: ERROR -> No es posible acceder al directorio: " + d + kFinAcceso;
+}
+std::string msj_estado(const std::string& d) {
+  return "200: ERROR -> El proceso de verificacion del directorio: " + d +
+         " no se concluyo debido a que no es posible acceder al estado de los "
+         "archivos y subdirectorios, verifique configuracion y permisos de "
+         "lectura y escritura.\n";
+}
+std::string msj_archivos(const std::string& d) {
+  return "200: ERROR -> No es posible eliminar archivos del directorio: " + d +
+         kFinConfiguracion;
+}
+std::string msj_directorio(const std::string& d) {
+  return "200: ERROR -> No es posible eliminar el directorio: " + d +
+         kFinConfiguracion;
+}
+
+bool existe(const std::string& ruta) {
+  struct stat st {};
+  return lstat(ruta.c_str(), &st) == 0;
+}
+
+void crear_directorio(const std::string& ruta, mode_t modo = 0755) {
+  ASSERT_EQ(mkdir(ruta.c_str(), modo), 0) << ruta;
+  chmod(ruta.c_str(), modo);
+}
+
+void crear_archivo(const std::string& ruta) {
+  ASSERT_TRUE(escribir_archivo(ruta, "x")) << ruta;
+}
+
+TEST(ArchivoExiste, Cases) {
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  crear_archivo(d + "lleno.txt");
+  ASSERT_TRUE(escribir_archivo(d + "vacio.txt", ""));
+  ASSERT_EQ(symlink("lleno.txt", (d + "enlace").c_str()), 0);
+  ASSERT_EQ(symlink("nada", (d + "roto").c_str()), 0);
+  crear_directorio(d + "sub");
+  struct Caso {
+    std::string ruta;
+    int esperado;
+  } casos[] = {
+      {d + "lleno.txt", 1}, {d + "vacio.txt", 1}, {d + "enlace", 1},
+      {d + "falta.txt", 0}, {d + "roto", 0},      {d + "sub", 0},
+      {"", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    EXPECT_EQ(archivo_existe(c.ruta), c.esperado);
+  }
+}
+
+TEST(ArchivoExiste, UnreadableFile) {
+  DirectorioTemporal dir;
+  chmod(dir.ruta().c_str(), 0755);
+  const std::string f = dir.ruta() + "/secreto.txt";
+  crear_archivo(f);
+  chmod(f.c_str(), 0200);
+  Hijo h = en_hijo([&] {
+    if (!sin_privilegios()) return 99;
+    return archivo_existe(f);
+  });
+  EXPECT_EQ(h.estado, 0);
+}
+
+TEST(DirectorioVerificar, CountsAndFirstSubdirectory) {
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  crear_archivo(d + "a.txt");
+  crear_archivo(d + "b.txt");
+  crear_directorio(d + "sub");
+  Hijo h = en_hijo([&] {
+    int archivos = 0, subdirectorios = 0;
+    if (directorio_verificar(d, &archivos, &subdirectorios) != "sub") return 1;
+    if (archivos != 2 || subdirectorios != 1) return 2;
+    // The counters are added to, never reset.
+    if (directorio_verificar(d, &archivos, &subdirectorios) != "sub") return 3;
+    if (archivos != 4 || subdirectorios != 2) return 4;
+    if (directorio_verificar(d + "sub/", &archivos, &subdirectorios) != "") return 5;
+    if (archivos != 4 || subdirectorios != 2) return 6;
+    return 0;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");  // no message, so no header either
+}
+
+// A link is an entry of its own: it counts as a file whatever its target,
+// and a dangling one is no error.
+TEST(DirectorioVerificar, LinksCountAsFiles) {
+  DirectorioTemporal dir, fuera;
+  const std::string d = dir.ruta() + "/";
+  ASSERT_EQ(symlink(fuera.ruta().c_str(), (d + "a_directorio").c_str()), 0);
+  ASSERT_EQ(symlink("no_existe", (d + "roto").c_str()), 0);
+  int archivos = 0, subdirectorios = 0;
+  EXPECT_EQ(directorio_verificar(d, &archivos, &subdirectorios), "");
+  EXPECT_EQ(archivos, 2);
+  EXPECT_EQ(subdirectorios, 0);
+}
+
+TEST(DirectorioVerificar, Errors) {
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  crear_directorio(d + "lote");
+  crear_archivo(d + "lote/a.txt");
+  crear_directorio(d + "vacio");
+  // What "lote" + "a.txt" would name: it must not be counted.
+  crear_directorio(d + "lotea.txt");
+  crear_archivo(d + "archivo");
+  struct Caso {
+    std::string ruta;
+    std::string resultado;
+    std::string salida;
+  } casos[] = {
+      {d + "falta/", ":: error ::", kCabecera + msj_acceso(d + "falta/")},
+      {d + "archivo/", ":: error ::", kCabecera + msj_acceso(d + "archivo/")},
+      {"", ":: error ::", kCabecera + msj_acceso("")},
+      {d + "lote", ":: error ::", kCabecera + msj_estado(d + "lote")},
+      {d + "vacio", "", ""},  // empty, so no entry path is ever built
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    Hijo h = en_hijo([&] {
+      int archivos = 0, subdirectorios = 0;
+      bool bien = directorio_verificar(c.ruta, &archivos, &subdirectorios) ==
+                  c.resultado;
+      return bien && archivos == 0 && subdirectorios == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(h.estado, 0);
+    EXPECT_EQ(h.salida, c.salida);
+  }
+}
+
+TEST(DirectorioVerificar, UnreadableDirectory) {
+  DirectorioTemporal dir;
+  chmod(dir.ruta().c_str(), 0755);
+  const std::string d = dir.ruta() + "/cerrado/";
+  crear_directorio(d, 0311);  // can be crossed, not listed
+  Hijo h = en_hijo([&] {
+    if (!sin_privilegios()) return 99;
+    int a = 0, s = 0;
+    return directorio_verificar(d, &a, &s) == ":: error ::" ? 0 : 1;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, kCabecera + msj_acceso(d));
+}
+
+TEST(DirectorioEliminar, DeletesFilesAndLinksOnly) {
+  DirectorioTemporal dir, fuera;
+  const std::string d = dir.ruta() + "/";
+  const std::string objetivo = fuera.ruta() + "/conservar.txt";
+  crear_archivo(objetivo);
+  crear_archivo(d + "a.txt");
+  crear_archivo(d + "b.txt");
+  ASSERT_EQ(symlink(objetivo.c_str(), (d + "enlace").c_str()), 0);
+  Hijo h = en_hijo([&] { return directorio_eliminar(d); });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+  EXPECT_FALSE(existe(d + "a.txt"));
+  EXPECT_FALSE(existe(d + "b.txt"));
+  EXPECT_FALSE(existe(d + "enlace"));
+  EXPECT_TRUE(existe(objetivo));
+}
+
+TEST(DirectorioEliminar, Errors) {
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  crear_directorio(d + "con_sub");
+  crear_directorio(d + "con_sub/sub");
+  crear_directorio(d + "lote");
+  crear_archivo(d + "lote/a.txt");
+  crear_archivo(d + "lotea.txt");  // beside "lote": must survive
+  struct Caso {
+    std::string ruta;
+    std::string salida;
+  } casos[] = {
+      {d + "falta/", kCabecera + msj_acceso(d + "falta/")},
+      {d + "con_sub/", kCabecera + msj_archivos(d + "con_sub/")},
+      {d + "lote", kCabecera + msj_archivos(d + "lote")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    Hijo h = en_hijo([&] { return directorio_eliminar(c.ruta); });
+    EXPECT_EQ(h.estado, 1);
+    EXPECT_EQ(h.salida, c.salida);
+  }
+  EXPECT_TRUE(existe(d + "con_sub/sub"));
+  EXPECT_TRUE(existe(d + "lote/a.txt"));
+  EXPECT_TRUE(existe(d + "lotea.txt"));
+}
+
+TEST(DirectorioEliminar, ReadOnlyDirectory) {
+  DirectorioTemporal dir;
+  chmod(dir.ruta().c_str(), 0755);
+  const std::string d = dir.ruta() + "/protegido/";
+  crear_directorio(d);
+  crear_archivo(d + "a.txt");
+  chmod(d.c_str(), 0555);
+  Hijo h = en_hijo([&] {
+    if (!sin_privilegios()) return 99;
+    return directorio_eliminar(d);
+  });
+  EXPECT_EQ(h.estado, 1);
+  EXPECT_EQ(h.salida, kCabecera + msj_archivos(d));
+  EXPECT_TRUE(existe(d + "a.txt"));
+}
+
+// Builds root/f.txt, root/A/{1,2}.txt, root/B/C/D/x.txt.
+void arbol(const std::string& d) {
+  crear_archivo(d + "f.txt");
+  crear_directorio(d + "A");
+  crear_archivo(d + "A/1.txt");
+  crear_archivo(d + "A/2.txt");
+  crear_directorio(d + "B");
+  crear_directorio(d + "B/C");
+  crear_directorio(d + "B/C/D");
+  crear_archivo(d + "B/C/D/x.txt");
+}
+
+bool vacio(const std::string& d) {
+  int a = 0, s = 0;
+  return directorio_verificar(d, &a, &s).empty() && a == 0 && s == 0;
+}
+
+TEST(DirectorioVaciar, EmptiesTreeAndKeepsTop) {
+  struct Caso {
+    const char* nombre;
+    void (*preparar)(const std::string&);
+    std::string (*escribir)(const std::string&);  // how the path is spelt
+  } casos[] = {
+      {"empty", [](const std::string&) {}, [](const std::string& d) { return d; }},
+      {"files only",
+       [](const std::string& d) { crear_archivo(d + "a"); crear_archivo(d + "b"); },
+       [](const std::string& d) { return d; }},
+      {"tree", arbol, [](const std::string& d) { return d; }},
+      {"tree, backslashes", arbol,
+       [](const std::string& d) {
+         std::string r = d;
+         for (char& c : r) if (c == '/') c = '\\';
+         return r;
+       }},
+      {"tree, mixed", arbol,
+       [](const std::string& d) { return d.substr(0, d.size() - 1) + "\\"; }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DirectorioTemporal dir;
+    const std::string d = dir.ruta() + "/";
+    c.preparar(d);
+    Hijo h = en_hijo([&] { return directorio_vaciar(c.escribir(d)); });
+    EXPECT_EQ(h.estado, 0);
+    EXPECT_EQ(h.salida, "");
+    EXPECT_TRUE(existe(d));
+    EXPECT_TRUE(vacio(d));
+  }
+}
+
+// Trees that need far more than a hundred steps are emptied completely.
+TEST(DirectorioVaciar, DeepAndWideTrees) {
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  std::string ruta = d;
+  for (int i = 0; i < 150; ++i) {
+    ruta += "n/";
+    crear_directorio(ruta);
+  }
+  crear_archivo(ruta + "fondo.txt");
+  for (int i = 0; i < 300; ++i) {
+    crear_directorio(d + "w" + std::to_string(i));
+    crear_archivo(d + "w" + std::to_string(i) + "/a");
+  }
+  Hijo h = en_hijo([&] { return directorio_vaciar(d); });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+  EXPECT_TRUE(vacio(d));
+}
+
+// A link to a directory outside the tree is removed; the directory it points
+// to keeps its files.
+TEST(DirectorioVaciar, NeverFollowsLinks) {
+  DirectorioTemporal dir, fuera;
+  const std::string d = dir.ruta() + "/";
+  const std::string f = fuera.ruta() + "/";
+  crear_archivo(f + "nomina.txt");
+  crear_directorio(f + "sub");
+  crear_archivo(f + "sub/recibo.txt");
+  crear_directorio(d + "A");
+  ASSERT_EQ(symlink(fuera.ruta().c_str(), (d + "A/enlace").c_str()), 0);
+  ASSERT_EQ(symlink((f + "sub").c_str(), (d + "enlace_sub").c_str()), 0);
+  Hijo h = en_hijo([&] { return directorio_vaciar(d); });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+  EXPECT_TRUE(vacio(d));
+  EXPECT_TRUE(existe(f + "nomina.txt"));
+  EXPECT_TRUE(existe(f + "sub/recibo.txt"));
+}
+
+TEST(DirectorioVaciar, Errors) {
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  crear_directorio(d + "lote");
+  crear_archivo(d + "lote/a.txt");
+  crear_directorio(d + "lotea.txt");  // what "lote" + "a.txt" would name
+  crear_archivo(d + "lotea.txt/b.txt");
+  crear_directorio(d + "vacio");
+  struct Caso {
+    std::string ruta;
+    int estado;
+    std::string salida;
+  } casos[] = {
+      {d + "falta/", 1,
+       kCabecera + msj_acceso(d + "falta/") + msj_directorio(d + "falta/")},
+      {d + "lote", 1, kCabecera + msj_estado(d + "lote") + msj_directorio(d + "lote")},
+      {d + "vacio", 0, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    Hijo h = en_hijo([&] { return directorio_vaciar(c.ruta); });
+    EXPECT_EQ(h.estado, c.estado);
+    EXPECT_EQ(h.salida, c.salida);
+  }
+  EXPECT_TRUE(existe(d + "lote/a.txt"));
+  EXPECT_TRUE(existe(d + "lotea.txt/b.txt"));
+}
+
+// Permission failures below the top: a subdirectory whose files cannot be
+// deleted, and one that cannot be removed from its parent. Nothing outside
+// the failing part is lost.
+TEST(DirectorioVaciar, PermissionFailures) {
+  DirectorioTemporal dir;
+  chmod(dir.ruta().c_str(), 0755);
+  const std::string d = dir.ruta() + "/raiz/";
+  crear_directorio(d);
+  crear_directorio(d + "A", 0755);
+  crear_archivo(d + "A/a.txt");
+  chmod((d + "A").c_str(), 0555);
+  const std::string e = dir.ruta() + "/otra/";
+  crear_directorio(e);
+  crear_directorio(e + "B");
+  chmod(e.c_str(), 0555);
+  struct Caso {
+    std::string ruta;
+    std::string salida;
+  } casos[] = {
+      {d, kCabecera + msj_archivos(d + "A/")},
+      {e, kCabecera + msj_directorio(e + "B/")},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    Hijo h = en_hijo([&] {
+      if (!sin_privilegios()) return 99;
+      return directorio_vaciar(c.ruta);
+    });
+    EXPECT_EQ(h.estado, 1);
+    EXPECT_EQ(h.salida, c.salida);
+  }
+  EXPECT_TRUE(existe(d + "A/a.txt"));
+  EXPECT_TRUE(existe(e + "B"));
+}
+
+}  // namespace

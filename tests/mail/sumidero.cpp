@@ -1,0 +1,108 @@
+#include "sumidero.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool existe(const std::string& ruta) { return access(ruta.c_str(), F_OK) == 0; }
+
+void dormir_un_poco() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace
+
+Sumidero::Sumidero() {
+  const std::string guion = DIR_PRUEBAS_CORREO "/sumidero_smtp.py";
+  pid_ = fork();
+  if (pid_ == 0) {
+    execl(NOMINA_PYTHON, NOMINA_PYTHON, guion.c_str(), dir_.ruta().c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) return;
+  const std::string archivo = dir_.ruta() + "/puerto";
+  for (int i = 0; i < 750 && !existe(archivo); ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return;
+    }
+    dormir_un_poco();
+  }
+  std::string texto = leer_archivo(archivo);
+  while (!texto.empty() && texto.back() == '\n') texto.pop_back();
+  puerto_ = texto;
+}
+
+Sumidero::~Sumidero() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string Sumidero::correo(int n) const {
+  const std::string ruta = dir_.ruta() + "/correo_" + std::to_string(n);
+  for (int i = 0; i < 500 && !existe(ruta); ++i) dormir_un_poco();
+  return existe(ruta) ? ruta : std::string();
+}
+
+int Sumidero::recibidos() const {
+  int n = 0;
+  while (existe(dir_.ruta() + "/correo_" + std::to_string(n + 1))) ++n;
+  return n;
+}
+
+std::string puerto_cerrado() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  dir.sin_port = 0;
+  socklen_t largo = sizeof dir;
+  int puerto = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
+    puerto = ntohs(dir.sin_port);
+  close(s);
+  return std::to_string(puerto);
+}
+
+std::string plantilla_s_nail() {
+  return "printf '%s\\n' $cuerpo | s-nail -:/ -S nosave"
+         " -S mta=smtp://$servidor:$puerto -S smtp-auth=plain"
+         " -S smtp-auth-user=$usuario -S smtp-auth-password=$password"
+         " -r $remitente -s $asunto -a $archivo1 -a $archivo2 -. $destinatario";
+}
+
+std::string plantilla_lista(const std::string& registro, bool enviar) {
+  // The agent is found through PATH, as a company's agent would be, which
+  // keeps the template within the 250 bytes of CORREO_AGENTE.
+  const std::string ruta = getenv("PATH") != nullptr ? getenv("PATH") : "";
+  if (ruta.rfind(DIR_PRUEBAS_CORREO ":", 0) != 0)
+    setenv("PATH", (DIR_PRUEBAS_CORREO ":" + ruta).c_str(), 1);
+  return "agente_lista.py " + registro + (enviar ? "" : " -noenviar") +
+         " -server $servidor -port $puerto -user $usuario -password $password"
+         " -from $remitente -to $destinatario -subject $asunto -body $cuerpo"
+         " -attach $archivo1,$archivo2";
+}
+
+std::vector<std::string> argumentos_registrados(const std::string& registro) {
+  std::vector<std::string> argumentos;
+  const std::string texto = leer_archivo(registro);
+  std::string::size_type inicio = 0;
+  for (std::string::size_type fin;
+       (fin = texto.find('\0', inicio)) != std::string::npos; inicio = fin + 1)
+    argumentos.push_back(texto.substr(inicio, fin - inicio));
+  return argumentos;
+}

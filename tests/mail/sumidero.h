@@ -1,0 +1,60 @@
+// What the mail tests share: an SMTP sink on 127.0.0.1 that stores what it
+// receives, the mail agents' templates, and reading what the recording agent
+// was handed.
+//
+//   Sumidero sumidero;
+//   correo(0, plantilla_s_nail(), "127.0.0.1", sumidero.puerto(), ...);
+//   std::string dir = sumidero.correo(1);  // dir + "/asunto", "/cuerpo", ...
+#ifndef NOMINA_TESTS_MAIL_SUMIDERO_H
+#define NOMINA_TESTS_MAIL_SUMIDERO_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temporal.h"
+
+// Starts the sink (sumidero_smtp.py) on a free loopback port and stops it
+// when destroyed.
+class Sumidero {
+ public:
+  Sumidero();
+  ~Sumidero();
+  Sumidero(const Sumidero&) = delete;
+  Sumidero& operator=(const Sumidero&) = delete;
+
+  // False when the sink did not come up.
+  bool activo() const { return !puerto_.empty(); }
+  // The port as text, as the mail settings hold it.
+  const std::string& puerto() const { return puerto_; }
+  // Directory of the n-th message received (from 1), holding the files
+  // remitente, destinatarios, usuario, password, asunto, cuerpo and
+  // adjuntos/<name>; waits up to 10 s, empty when it did not arrive.
+  std::string correo(int n) const;
+  // Messages received so far.
+  int recibidos() const;
+
+ private:
+  DirectorioTemporal dir_;
+  pid_t pid_ = -1;
+  std::string puerto_;
+};
+
+// A loopback port on which nothing listens.
+std::string puerto_cerrado();
+
+// The company template for s-nail, in the "-a $archivo1 -a $archivo2" syntax
+// (the one the README shows).
+std::string plantilla_s_nail();
+
+// A template for the test's own agent in the "-attach $archivo1,$archivo2"
+// syntax; the agent writes the arguments it got to `registro` and, when
+// `enviar`, sends the message to the SMTP server. Puts the agent's folder on
+// PATH, so that the template stays short.
+std::string plantilla_lista(const std::string& registro, bool enviar);
+
+// The arguments that the recording agent wrote to `registro`.
+std::vector<std::string> argumentos_registrados(const std::string& registro);
+
+#endif  // NOMINA_TESTS_MAIL_SUMIDERO_H

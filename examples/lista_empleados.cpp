@@ -3,15 +3,17 @@
 // then the program's own SELECT with the selection after FROM.
 //
 // Parameters (command line, or '&'-terminated fields of the query string):
-//   1  connection string
-//   servidor|usuario|password|puerto|empresa|||historica|||| 2  process string
-//   |numero| 3  payroll type       (ID_TIPO_NOMINA of 01_01_tipos_nom) 4
-//   payroll reference  (ID_TABLA_NOM of 01_26_indice_nom) 5
-//   modo|fecha_inicial|fecha_final|   modo 1, 2 or 3 (1 when empty), dates
-//      DD/MM/YYYY for modes 2 and 3
+//
+//   1  connection string   servidor|usuario|password|puerto|empresa|||historica||||
+//   2  process string      |numero|
+//   3  payroll type        ID_TIPO_NOMINA of 01_01_tipos_nom
+//   4  payroll reference   ID_TABLA_NOM of 01_26_indice_nom
+//   5  selection           modo|fecha_inicial|fecha_final|
+//                          modo 1, 2 or 3 (1 when empty); dates DD/MM/YYYY
+//                          for modes 2 and 3
 //
 //   lista_empleados '127.0.0.1|ana|clave|3306|empresa|||historica||||'
-//       '|150|' Q01 2024Q0101 '3|01/01/2024|15/01/2024|'     (one line)
+//       '|150|' Q01 2024Q0101 '3|01/01/2024|15/01/2024|'
 //
 // From the command line it prints one '|'-terminated line per employee; as a
 // CGI program an HTML table after the header, and the client's address.
@@ -20,7 +22,10 @@
 //   modo|fecha_inicial|fecha_final|archivo|
 // Then, after the list, the program writes one progress line per employee
 // to that file in the company's temporary directory, records the run in the
-// audit log and mails the end-of-process notice to the administrator.
+// audit log and mails the end-of-process notice to the administrator. The
+// name comes from the caller, so it must be a plain file name: a name with a
+// '/' (or "." and "..") could reach outside the temporary directory and is
+// refused.
 #include <iostream>
 #include <string>
 
@@ -90,6 +95,14 @@ void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
 // Progress in the monitor file `monitor`, then the audit row with the
 // notice. 1 when either failed (the library has written why).
 int informar(CL005_BD_MYSQL& sesion, const std::string& monitor) {
+  if (monitor.find('/') != std::string::npos || monitor == "." ||
+      monitor == "..") {
+    mensajes(
+        "200: ERROR -> lista_empleados() :: El nombre del archivo de mensajes "
+        "no es valido, debe ser un nombre de archivo sin directorio: " +
+        monitor);
+    return 1;
+  }
   const char kTitulo[] = "Lista de empleados";
   const int total = sesion.num_registros;
   for (int r = 1; r <= total; ++r) {

@@ -289,6 +289,20 @@ TEST(RecorridoCompleto, ListaEmpleadosConMonitorBitacoraYCorreo) {
   // The process identifier, YYYYMMDD_HHMMSS, and the line end.
   EXPECT_EQ(cuerpo.size(), inicio.size() + 15 + 1) << cuerpo;
   EXPECT_EQ(cuerpo.find(s.password), std::string::npos);
+
+  // The monitor file's name comes from the caller: one with a directory part
+  // is refused before anything is written, so it cannot reach outside the
+  // temporary directory.
+  const std::string fuera = dir.ruta() + "/../fuera_t7_monitor.txt";
+  const Hijo r = ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|1|", "Q01",
+                           "2024Q0102", "1|||../fuera_t7_monitor.txt|"});
+  EXPECT_EQ(r.estado, 1);
+  EXPECT_NE(r.salida.find("200: ERROR -> lista_empleados() :: El nombre del "
+                          "archivo de mensajes no es valido"),
+            std::string::npos)
+      << r.salida;
+  EXPECT_NE(access(fuera.c_str(), F_OK), 0);
+  EXPECT_EQ(filas_bitacora(ajustes).size(), 1u);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "database/bd_mysql.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -11,6 +8,7 @@
 
 #include "database/sql.h"
 #include "database/tablas.h"
+#include "support/red.h"
 #include "support/servidor_prueba.h"
 
 namespace {
@@ -23,19 +21,6 @@ const char kFueraDeRango[] =
 
 bool empieza(const std::string& texto, const std::string& prefijo) {
   return texto.compare(0, prefijo.size(), prefijo) == 0;
-}
-
-// A loopback port on which nothing listens.
-int puerto_libre() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
 }
 
 // A connected session and a database of its own, with 01_36_usuarios_r1

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "support/reloj.h"
+
 // These tests run twice, under TZ=UTC and under a zone with daylight saving
 // (see CMakeLists.txt): no calendar result may depend on the zone.
 
@@ -212,31 +214,18 @@ TEST(Calendario, FueraDeRangoNoEscribe) {
   }
 }
 
-std::tm momento(int anio, int mes, int dia, int h, int m, int s) {
-  std::tm t{};
-  t.tm_year = anio - 1900;
-  t.tm_mon = mes - 1;
-  t.tm_mday = dia;
-  t.tm_hour = h;
-  t.tm_min = m;
-  t.tm_sec = s;
-  t.tm_wday = 3;  // deliberately wrong: the weekday is computed from the date
+// The weekday is deliberately wrong: hoy computes it from the date.
+std::tm con_dia_falso(std::tm t) {
+  t.tm_wday = 3;
   return t;
 }
 
-std::tm cinco_de_febrero() { return momento(2024, 2, 5, 9, 7, 3); }
-std::tm fin_de_anio() { return momento(2024, 12, 31, 23, 59, 59); }
-
-// Installs a fixed clock for one test and puts the system clock back.
-class RelojFijo {
- public:
-  explicit RelojFijo(detail::reloj_local r)
-      : anterior_(detail::cambiar_reloj(r)) {}
-  ~RelojFijo() { detail::cambiar_reloj(anterior_); }
-
- private:
-  detail::reloj_local anterior_;
-};
+std::tm cinco_de_febrero() {
+  return con_dia_falso(momento(2024, 2, 5, 9, 7, 3));
+}
+std::tm fin_de_anio() {
+  return con_dia_falso(momento(2024, 12, 31, 23, 59, 59));
+}
 
 TEST(Hoy, RelojFijo) {
   {
@@ -254,7 +243,7 @@ TEST(Hoy, RelojFijo) {
               "Martes 31 de Diciembre de 2024,  dia 366,  [ 23:59:59 ]");
   }
   // A moment that names no day gives no long form, and nothing breaks.
-  EXPECT_EQ(F::hoy('D', momento(2024, 13, 40, 0, 0, 0)), "");
+  EXPECT_EQ(F::hoy('D', con_dia_falso(momento(2024, 13, 40, 0, 0, 0))), "");
 }
 
 // The system clock is local time in the zone of the run.

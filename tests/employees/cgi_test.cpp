@@ -20,6 +20,7 @@
 #include "database/tablas.h"
 #include "empresa_prueba.h"
 #include "support/hijo.h"
+#include "support/red.h"
 #include "support/servidor_prueba.h"
 #include "support/temporal.h"
 
@@ -56,21 +57,6 @@ std::string sembrar_usuarios() {
        " (ID_TIPO, ID_USUARIO, ID_PROGRAMA) values ('U', " +
        sql_literal(kUsuario) + ", 'tarelk_07');";
   return ejecutar_admin(s);
-}
-
-// A free TCP port on loopback, as the kernel hands one out.
-int puerto_libre() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t largo = sizeof dir;
-  int puerto = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
-    puerto = ntohs(dir.sin_port);
-  close(s);
-  return puerto;
 }
 
 int conectar(int puerto) {

@@ -35,13 +35,6 @@ const char kHistoricos[] =
 
 }  // namespace
 
-std::string si_no_existe(std::string sentencia) {
-  const std::string inicio = "create table ";
-  if (sentencia.compare(0, inicio.size(), inicio) == 0)
-    sentencia.insert(inicio.size(), "if not exists ");
-  return sentencia;
-}
-
 std::string sembrar_empresas() {
   const std::string empleados =
       " (ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE, "

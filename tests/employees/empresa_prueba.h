@@ -24,7 +24,4 @@ inline constexpr char kHistoricaLegado[] = "t6_zd_h";
 // test processes running side by side may all call it. "" or the error.
 std::string sembrar_empresas();
 
-// The catalogue's CREATE TABLE statement made "create table if not exists".
-std::string si_no_existe(std::string sentencia);
-
 #endif  // NOMINA_TESTS_EMPLOYEES_EMPRESA_PRUEBA_H

@@ -1,9 +1,6 @@
 #include "sumidero.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "support/red.h"
 
 namespace {
 
@@ -63,20 +62,7 @@ int Sumidero::recibidos() const {
   return n;
 }
 
-std::string puerto_cerrado() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  dir.sin_port = 0;
-  socklen_t largo = sizeof dir;
-  int puerto = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) == 0)
-    puerto = ntohs(dir.sin_port);
-  close(s);
-  return std::to_string(puerto);
-}
+std::string puerto_cerrado() { return std::to_string(puerto_libre()); }
 
 std::string plantilla_s_nail() {
   return "printf '%s\\n' $cuerpo | s-nail -:/ -S nosave"

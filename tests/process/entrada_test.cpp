@@ -51,13 +51,6 @@ const std::vector<Usuario>& usuarios() {
   return lista;
 }
 
-std::string si_no_existe(std::string sentencia) {
-  const std::string inicio = "create table ";
-  if (sentencia.compare(0, inicio.size(), inicio) == 0)
-    sentencia.insert(inicio.size(), "if not exists ");
-  return sentencia;
-}
-
 // Seeds the company tables and the server users. Idempotent, so that the
 // test processes that CTest runs side by side may all call it.
 std::string sembrar() {

@@ -33,6 +33,13 @@ bool servidor_prueba(ServidorPrueba* s) {
   return true;
 }
 
+std::string si_no_existe(std::string sentencia) {
+  const std::string inicio = "create table ";
+  if (sentencia.compare(0, inicio.size(), inicio) == 0)
+    sentencia.insert(inicio.size(), "if not exists ");
+  return sentencia;
+}
+
 std::string ejecutar_admin(const std::string& sentencias) {
   ServidorPrueba s;
   if (!servidor_prueba(&s)) return "no test database server";

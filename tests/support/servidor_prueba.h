@@ -29,6 +29,11 @@ bool servidor_prueba(ServidorPrueba* s);
 // otherwise the error text (connection or statement).
 std::string ejecutar_admin(const std::string& sentencias);
 
+// The catalogue's CREATE TABLE statement made "create table if not exists",
+// so that seeding may run again, and side by side; any other statement is
+// returned as given.
+std::string si_no_existe(std::string sentencia);
+
 // Connects the session as the administrator; false (with the failure
 // recorded, the session's `mensaje` included) when it cannot.
 class CL005_BD_MYSQL;

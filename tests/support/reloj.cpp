@@ -1,0 +1,17 @@
+#include "support/reloj.h"
+
+std::tm momento(int anio, int mes, int dia, int h, int m, int s) {
+  std::tm t{};
+  t.tm_year = anio - 1900;
+  t.tm_mon = mes - 1;
+  t.tm_mday = dia;
+  t.tm_hour = h;
+  t.tm_min = m;
+  t.tm_sec = s;
+  return t;
+}
+
+RelojFijo::RelojFijo(detail::reloj_local r)
+    : anterior_(detail::cambiar_reloj(r)) {}
+
+RelojFijo::~RelojFijo() { detail::cambiar_reloj(anterior_); }

@@ -2,12 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // SSE2 (every x86-64) scans sixteen bytes at a time; elsewhere, or built
@@ -79,7 +85,7 @@ constexpr char kAvisoUtf8[] =
     "convi\xC3\xA9rtalo a UTF-8 y genere de nuevo el documento.";
 
 constexpr size_t kBloqueLectura = size_t{1} << 18;
-constexpr size_t kBufferSalida = size_t{1} << 18;
+constexpr size_t kBufferSalida = size_t{1} << 20;
 // Bytes after the end of the data in both buffers that short fixed-size
 // copies may read or write.
 constexpr size_t kHolgura = 64;
@@ -313,16 +319,31 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
   return n < kCampos ? n : kCampos;
 }
 
-// The document, written through one large buffer. The first failed write is
-// remembered; later output is dropped.
+// The document, written through a few large buffers: while a second thread
+// writes one to the file, the conversion fills the next, so that building
+// the document and copying it into the file overlap. Buffers go round a ring:
+// the conversion hands buffer k over and goes on with buffer k + 1 once the
+// writer is done with it. The first failed write is remembered; later output
+// is dropped. Should the thread not start, every buffer is written on the
+// spot instead.
 class Salida {
  public:
-  explicit Salida(std::FILE* archivo)
-      : archivo_(archivo), datos_(new char[kBufferSalida + kHolgura]) {}
+  explicit Salida(std::FILE* archivo) : archivo_(archivo) {
+    for (auto& b : bloques_) b.reset(new char[kBufferSalida + kHolgura]);
+    datos_ = bloques_[0].get();
+    try {
+      escritor_ = std::thread([this] { escribir_entregados(); });
+    } catch (const std::system_error&) {
+      // No second thread: vaciar() writes each buffer itself.
+    }
+  }
+  Salida(const Salida&) = delete;
+  Salida& operator=(const Salida&) = delete;
+  ~Salida() { terminar(); }
 
   void poner(const char* p, size_t n) {
     if (n <= kBufferSalida - usado_) {
-      std::memcpy(datos_.get() + usado_, p, n);
+      std::memcpy(datos_ + usado_, p, n);
       usado_ += n;
     } else {
       poner_largo(p, n);
@@ -340,45 +361,112 @@ class Salida {
   char* reservar(size_t n) {
     if (n > kBufferSalida) return nullptr;
     if (n > kBufferSalida - usado_) vaciar();
-    return datos_.get() + usado_;
+    return datos_ + usado_;
   }
-  void confirmar(const char* fin) {
-    usado_ = static_cast<size_t>(fin - datos_.get());
-  }
+  void confirmar(const char* fin) { usado_ = static_cast<size_t>(fin - datos_); }
 
-  bool fallo() const { return fallo_; }
+  // True once a write has failed; with the second thread, a failure shows
+  // here a buffer or two after the data that met it.
+  bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
 
-  // Writes what is buffered and closes the file; false when any write or the
-  // close failed.
+  // Writes what is buffered, waits for every write and closes the file;
+  // false when any write or the close failed.
   bool cerrar() {
     vaciar();
+    terminar();
     if (std::fclose(archivo_) != 0) fallo_ = true;
     archivo_ = nullptr;
-    return !fallo_;
+    return !fallo();
   }
 
  private:
+  static constexpr size_t kBloques = 3;
+
   void escribir(const char* p, size_t n) {
-    if (!fallo_ && n > 0 && std::fwrite(p, 1, n, archivo_) != n) fallo_ = true;
+    if (!fallo() && n > 0 && std::fwrite(p, 1, n, archivo_) != n) fallo_ = true;
   }
+
+  // Hands the buffer being filled over to the writer and takes the next one,
+  // waiting until it has been written.
   void vaciar() {
-    escribir(datos_.get(), usado_);
+    if (!escritor_.joinable()) {
+      escribir(datos_, usado_);
+      usado_ = 0;
+      return;
+    }
+    if (usado_ == 0 || fallo()) {
+      usado_ = 0;
+      return;
+    }
+    std::unique_lock<std::mutex> cerrojo(mutex_);
+    largos_[entregados_ % kBloques] = usado_;
+    ++entregados_;
+    hay_entregados_.notify_one();
+    hay_libres_.wait(cerrojo, [this] { return entregados_ - escritos_ < kBloques; });
+    datos_ = bloques_[entregados_ % kBloques].get();
     usado_ = 0;
   }
-  void poner_largo(const char* p, size_t n) {
-    vaciar();
-    if (n >= kBufferSalida) {
+
+  // The writer thread: writes the buffers in the order handed over until
+  // told to stop with none pending.
+  void escribir_entregados() {
+    for (;;) {
+      const char* p;
+      size_t n;
+      {
+        std::unique_lock<std::mutex> cerrojo(mutex_);
+        hay_entregados_.wait(cerrojo, [this] { return escritos_ < entregados_ || fin_; });
+        if (escritos_ == entregados_) return;
+        p = bloques_[escritos_ % kBloques].get();
+        n = largos_[escritos_ % kBloques];
+      }
       escribir(p, n);
-    } else {
-      std::memcpy(datos_.get(), p, n);
-      usado_ = n;
+      {
+        std::lock_guard<std::mutex> cerrojo(mutex_);
+        ++escritos_;
+      }
+      hay_libres_.notify_one();
+    }
+  }
+
+  // Lets the writer finish what was handed over and waits for it.
+  void terminar() {
+    if (!escritor_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> cerrojo(mutex_);
+      fin_ = true;
+    }
+    hay_entregados_.notify_one();
+    escritor_.join();
+  }
+
+  // Copies a piece too long for the room left, a buffer at a time.
+  void poner_largo(const char* p, size_t n) {
+    while (n > 0) {
+      if (usado_ == kBufferSalida) vaciar();
+      size_t cabe = std::min(n, kBufferSalida - usado_);
+      std::memcpy(datos_ + usado_, p, cabe);
+      usado_ += cabe;
+      p += cabe;
+      n -= cabe;
     }
   }
 
   std::FILE* archivo_;
-  std::unique_ptr<char[]> datos_;
+  std::array<std::unique_ptr<char[]>, kBloques> bloques_;
+  char* datos_;      // the buffer being filled
   size_t usado_ = 0;
-  bool fallo_ = false;
+  std::atomic<bool> fallo_{false};
+
+  // Shared with the writer, under mutex_ (the buffers' contents travel with
+  // the counts).
+  std::mutex mutex_;
+  std::condition_variable hay_entregados_, hay_libres_;
+  std::array<size_t, kBloques> largos_{};
+  size_t entregados_ = 0;  // buffers handed over so far
+  size_t escritos_ = 0;    // of those, buffers written
+  bool fin_ = false;
+  std::thread escritor_;
 };
 
 // The document's one XML escaping routine. Writes the value with '&', '<'

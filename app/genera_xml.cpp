@@ -342,20 +342,14 @@ class Anillo {
   }
   // Filling side: hands over the first `n` bytes of the buffer from libre().
   void entregar(size_t n) {
-    {
-      std::lock_guard<std::mutex> cerrojo(mutex_);
+    avisar(hay_entregados_, [&] {
       largos_[entregados_ % kBloques] = n;
       ++entregados_;
-    }
-    hay_entregados_.notify_one();
+    });
   }
   // Filling side: no more buffers will come.
   void terminar() {
-    {
-      std::lock_guard<std::mutex> cerrojo(mutex_);
-      terminado_ = true;
-    }
-    hay_entregados_.notify_one();
+    avisar(hay_entregados_, [this] { terminado_ = true; });
   }
 
   // Using side: the oldest buffer handed over and not given back, waiting
@@ -373,22 +367,25 @@ class Anillo {
   }
   // Using side: gives back the buffer from entregado().
   void devolver() {
-    {
-      std::lock_guard<std::mutex> cerrojo(mutex_);
-      ++devueltos_;
-    }
-    hay_libres_.notify_one();
+    avisar(hay_libres_, [this] { ++devueltos_; });
   }
   // Using side: wants no more buffers.
   void cancelar() {
-    {
-      std::lock_guard<std::mutex> cerrojo(mutex_);
-      cancelado_ = true;
-    }
-    hay_libres_.notify_one();
+    avisar(hay_libres_, [this] { cancelado_ = true; });
   }
 
  private:
+  // Changes the shared state under the mutex, then wakes the other side,
+  // waiting on `espera`.
+  template <typename Cambio>
+  void avisar(std::condition_variable& espera, Cambio cambio) {
+    {
+      std::lock_guard<std::mutex> cerrojo(mutex_);
+      cambio();
+    }
+    espera.notify_one();
+  }
+
   std::array<std::unique_ptr<char[]>, kBloques> bloques_;
   std::mutex mutex_;
   std::condition_variable hay_entregados_, hay_libres_;

@@ -2,12 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // SSE2 (every x86-64) scans sixteen bytes at a time; elsewhere, or built
@@ -78,8 +84,8 @@ constexpr char kAvisoUtf8[] =
     "AVISO: El archivo de origen no parece estar codificado en UTF-8; "
     "convi\xC3\xA9rtalo a UTF-8 y genere de nuevo el documento.";
 
-constexpr size_t kBloqueLectura = size_t{1} << 18;
-constexpr size_t kBufferSalida = size_t{1} << 18;
+constexpr size_t kBloqueLectura = size_t{1} << 20;
+constexpr size_t kBufferSalida = size_t{1} << 20;
 // Bytes after the end of the data in both buffers that short fixed-size
 // copies may read or write.
 constexpr size_t kHolgura = 64;
@@ -313,16 +319,105 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
   return n < kCampos ? n : kCampos;
 }
 
-// The document, written through one large buffer. The first failed write is
-// remembered; later output is dropped.
+// A ring of kBloques buffers that one thread fills and hands over, in order,
+// to another that uses each one and gives it back; the buffers' contents
+// travel with the counts, under the mutex. Each buffer has kHolgura bytes
+// of slack after its `tamano` bytes.
+class Anillo {
+ public:
+  static constexpr size_t kBloques = 3;
+
+  explicit Anillo(size_t tamano) {
+    for (auto& b : bloques_) b.reset(new char[tamano + kHolgura]());
+  }
+
+  // Filling side: the buffer to fill next, once the other side has given it
+  // back; nullptr when the other side has given up (cancelar()).
+  char* libre() {
+    std::unique_lock<std::mutex> cerrojo(mutex_);
+    hay_libres_.wait(cerrojo, [this] {
+      return entregados_ - devueltos_ < kBloques || cancelado_;
+    });
+    return cancelado_ ? nullptr : bloques_[entregados_ % kBloques].get();
+  }
+  // Filling side: hands over the first `n` bytes of the buffer from libre().
+  void entregar(size_t n) {
+    avisar(hay_entregados_, [&] {
+      largos_[entregados_ % kBloques] = n;
+      ++entregados_;
+    });
+  }
+  // Filling side: no more buffers will come.
+  void terminar() {
+    avisar(hay_entregados_, [this] { terminado_ = true; });
+  }
+
+  // Using side: the oldest buffer handed over and not given back, waiting
+  // for one; false once the filling side has finished and every buffer was
+  // given back.
+  bool entregado(const char*& p, size_t& n) {
+    std::unique_lock<std::mutex> cerrojo(mutex_);
+    hay_entregados_.wait(cerrojo, [this] {
+      return devueltos_ < entregados_ || terminado_;
+    });
+    if (devueltos_ == entregados_) return false;
+    p = bloques_[devueltos_ % kBloques].get();
+    n = largos_[devueltos_ % kBloques];
+    return true;
+  }
+  // Using side: gives back the buffer from entregado().
+  void devolver() {
+    avisar(hay_libres_, [this] { ++devueltos_; });
+  }
+  // Using side: wants no more buffers.
+  void cancelar() {
+    avisar(hay_libres_, [this] { cancelado_ = true; });
+  }
+
+ private:
+  // Changes the shared state under the mutex, then wakes the other side,
+  // waiting on `espera`.
+  template <typename Cambio>
+  void avisar(std::condition_variable& espera, Cambio cambio) {
+    {
+      std::lock_guard<std::mutex> cerrojo(mutex_);
+      cambio();
+    }
+    espera.notify_one();
+  }
+
+  std::array<std::unique_ptr<char[]>, kBloques> bloques_;
+  std::mutex mutex_;
+  std::condition_variable hay_entregados_, hay_libres_;
+  std::array<size_t, kBloques> largos_{};
+  size_t entregados_ = 0;  // buffers handed over so far
+  size_t devueltos_ = 0;   // of those, buffers given back
+  bool terminado_ = false;
+  bool cancelado_ = false;
+};
+
+// The document, written through the buffers of a ring: while a second
+// thread writes one to the file, the conversion fills the next, so that
+// building the document and copying it into the file overlap. The first
+// failed write is remembered; later output is dropped. Should the thread not
+// start, each buffer is written on the spot instead.
 class Salida {
  public:
   explicit Salida(std::FILE* archivo)
-      : archivo_(archivo), datos_(new char[kBufferSalida + kHolgura]) {}
+      : archivo_(archivo), anillo_(kBufferSalida), datos_(anillo_.libre()) {
+    try {
+      escritor_ = std::thread([this] { escribir_entregados(); });
+    } catch (const std::system_error&) {
+      // No second thread: vaciar() writes each buffer itself.
+    }
+  }
+  Salida(const Salida&) = delete;
+  Salida& operator=(const Salida&) = delete;
+  ~Salida() { esperar_escritor(); }
 
   void poner(const char* p, size_t n) {
     if (n <= kBufferSalida - usado_) {
-      std::memcpy(datos_.get() + usado_, p, n);
+      std::memcpy(datos_ + usado_, p, n);
       usado_ += n;
     } else {
       poner_largo(p, n);
@@ -340,45 +435,76 @@ class Salida {
   char* reservar(size_t n) {
     if (n > kBufferSalida) return nullptr;
     if (n > kBufferSalida - usado_) vaciar();
-    return datos_.get() + usado_;
+    return datos_ + usado_;
   }
-  void confirmar(const char* fin) {
-    usado_ = static_cast<size_t>(fin - datos_.get());
-  }
+  void confirmar(const char* fin) { usado_ = static_cast<size_t>(fin - datos_); }
 
-  bool fallo() const { return fallo_; }
+  // True once a write has failed; with the second thread, a failure shows
+  // here a buffer or two after the data that met it.
+  bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
 
-  // Writes what is buffered and closes the file; false when any write or the
-  // close failed.
+  // Writes what is buffered, waits for every write and closes the file;
+  // false when any write or the close failed.
   bool cerrar() {
     vaciar();
+    esperar_escritor();
     if (std::fclose(archivo_) != 0) fallo_ = true;
     archivo_ = nullptr;
-    return !fallo_;
+    return !fallo();
   }
 
  private:
   void escribir(const char* p, size_t n) {
-    if (!fallo_ && n > 0 && std::fwrite(p, 1, n, archivo_) != n) fallo_ = true;
+    if (!fallo() && n > 0 && std::fwrite(p, 1, n, archivo_) != n) fallo_ = true;
   }
+
+  // Hands the buffer being filled over to the writer and goes on with the
+  // next one, once it has been written.
   void vaciar() {
-    escribir(datos_.get(), usado_);
+    if (!escritor_.joinable()) {
+      escribir(datos_, usado_);
+    } else if (usado_ > 0 && !fallo()) {
+      anillo_.entregar(usado_);
+      datos_ = anillo_.libre();
+    }
     usado_ = 0;
   }
-  void poner_largo(const char* p, size_t n) {
-    vaciar();
-    if (n >= kBufferSalida) {
+
+  // The writer thread: writes the buffers in the order handed over.
+  void escribir_entregados() {
+    const char* p;
+    size_t n;
+    while (anillo_.entregado(p, n)) {
       escribir(p, n);
-    } else {
-      std::memcpy(datos_.get(), p, n);
-      usado_ = n;
+      anillo_.devolver();
+    }
+  }
+
+  // Lets the writer finish what was handed over and waits for it.
+  void esperar_escritor() {
+    if (!escritor_.joinable()) return;
+    anillo_.terminar();
+    escritor_.join();
+  }
+
+  // Copies a piece too long for the room left, a buffer at a time.
+  void poner_largo(const char* p, size_t n) {
+    while (n > 0) {
+      if (usado_ == kBufferSalida) vaciar();
+      size_t cabe = std::min(n, kBufferSalida - usado_);
+      std::memcpy(datos_ + usado_, p, cabe);
+      usado_ += cabe;
+      p += cabe;
+      n -= cabe;
     }
   }
 
   std::FILE* archivo_;
-  std::unique_ptr<char[]> datos_;
+  Anillo anillo_;
+  char* datos_;  // the buffer being filled
   size_t usado_ = 0;
-  bool fallo_ = false;
+  std::atomic<bool> fallo_{false};
+  std::thread escritor_;
 };
 
 // The document's one XML escaping routine. Writes the value with '&', '<'
@@ -406,69 +532,109 @@ void poner_xml(Salida& salida, std::string_view valor, bool en_atributo) {
 }
 
 // Lines of the extract, each whole whatever its length, without its line
-// feed. The buffer grows only for a line longer than itself, and always has
-// kHolgura readable bytes after the last byte read.
+// feed. A second thread reads the file ahead, a block at a time, into the
+// buffers of a ring; a line is handed out where it lies in its block, and
+// only one that runs across blocks is first gathered in a buffer of its own,
+// which grows to fit it. Every line has kHolgura readable bytes after it.
+// Should the thread not start, each block is read when it is needed.
 class Lector {
  public:
-  explicit Lector(std::FILE* archivo)
-      : archivo_(archivo), datos_(kBloqueLectura + kHolgura) {}
+  explicit Lector(std::FILE* archivo) : archivo_(archivo), anillo_(kBloqueLectura) {
+    try {
+      lector_ = std::thread([this] {
+        while (leer_bloque()) {
+        }
+      });
+    } catch (const std::system_error&) {
+      // No second thread: siguiente() reads each block itself.
+    }
+  }
+  Lector(const Lector&) = delete;
+  Lector& operator=(const Lector&) = delete;
+  ~Lector() { cerrar(); }
 
   // Next line in `linea`; false at the end of the file or after a read error.
   bool siguiente(std::string_view& linea) {
+    partida_.clear();
     for (;;) {
-      const char* base = datos_.data();
-      const void* fin_linea =
-          std::memchr(base + buscado_, '\n', lleno_ - buscado_);
-      if (fin_linea != nullptr) {
-        size_t fin =
-            static_cast<size_t>(static_cast<const char*>(fin_linea) - base);
-        linea = std::string_view(base + inicio_, fin - inicio_);
-        inicio_ = buscado_ = fin + 1;
+      if (desde_ == largo_ && !siguiente_bloque()) {
+        // The end: a last line without its line feed is a line too, unless
+        // the read failed.
+        if (partida_.empty() || fallo_) return false;
+        linea = partida();
         return true;
       }
-      buscado_ = lleno_;
-      if (agotado_) {
-        if (inicio_ == lleno_) return false;
-        linea = std::string_view(base + inicio_, lleno_ - inicio_);
-        inicio_ = buscado_ = lleno_;
-        return true;
+      const char* inicio = bloque_ + desde_;
+      const char* fin_linea =
+          static_cast<const char*>(std::memchr(inicio, '\n', largo_ - desde_));
+      if (fin_linea == nullptr) {
+        partida_.insert(partida_.end(), inicio, bloque_ + largo_);
+        desde_ = largo_;
+        continue;
       }
-      leer();
+      desde_ = static_cast<size_t>(fin_linea - bloque_) + 1;
+      if (partida_.empty()) {
+        linea = std::string_view(inicio, static_cast<size_t>(fin_linea - inicio));
+      } else {
+        partida_.insert(partida_.end(), inicio, fin_linea);
+        linea = partida();
+      }
+      return true;
     }
   }
 
-  bool fallo() const { return fallo_; }
+  // Stops reading ahead; after it, no line is read.
+  void cerrar() {
+    terminado_ = true;
+    if (!lector_.joinable()) return;
+    anillo_.cancelar();
+    lector_.join();
+  }
+
+  // True when a read failed; meaningful once siguiente() returned false.
+  bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
 
  private:
-  size_t capacidad() const { return datos_.size() - kHolgura; }
-
-  void leer() {
-    // Keep the unfinished line at the front; grow when it fills the buffer.
-    size_t pendiente = lleno_ - inicio_;
-    if (inicio_ > 0) {
-      std::memmove(datos_.data(), datos_.data() + inicio_, pendiente);
-      buscado_ -= inicio_;
-      inicio_ = 0;
-      lleno_ = pendiente;
-    }
-    if (lleno_ == capacidad()) datos_.resize(capacidad() * 2 + kHolgura);
+  // Reads the next block into the ring; false at the end of the file, after
+  // a read error or once the lines are no longer wanted.
+  bool leer_bloque() {
+    char* p = anillo_.libre();
     size_t leido =
-        std::fread(datos_.data() + lleno_, 1, capacidad() - lleno_, archivo_);
-    lleno_ += leido;
+        p == nullptr ? 0 : std::fread(p, 1, kBloqueLectura, archivo_);
     if (leido == 0) {
-      agotado_ = true;
-      fallo_ = std::ferror(archivo_) != 0;
-      if (fallo_) inicio_ = lleno_;  // a partial last line is not a line
+      if (p != nullptr && std::ferror(archivo_) != 0) fallo_ = true;
+      anillo_.terminar();
+      return false;
     }
+    anillo_.entregar(leido);
+    return true;
+  }
+
+  // Gives the spent block back and takes the next; false when there is none.
+  bool siguiente_bloque() {
+    if (bloque_ != nullptr) anillo_.devolver();
+    bloque_ = nullptr;
+    desde_ = largo_ = 0;
+    if (!lector_.joinable() && !terminado_) terminado_ = !leer_bloque();
+    return anillo_.entregado(bloque_, largo_);
+  }
+
+  // The gathered line, with its slack.
+  std::string_view partida() {
+    size_t largo = partida_.size();
+    partida_.resize(largo + kHolgura);
+    return std::string_view(partida_.data(), largo);
   }
 
   std::FILE* archivo_;
-  std::vector<char> datos_;
-  size_t inicio_ = 0;   // start of the next line
-  size_t buscado_ = 0;  // bytes before this hold no line feed
-  size_t lleno_ = 0;    // bytes read into datos_
-  bool agotado_ = false;
-  bool fallo_ = false;
+  Anillo anillo_;
+  const char* bloque_ = nullptr;  // the block being split into lines
+  size_t largo_ = 0;              // its bytes
+  size_t desde_ = 0;              // start of the next line in it
+  std::vector<char> partida_;     // a line running across blocks
+  std::atomic<bool> fallo_{false};
+  bool terminado_ = false;  // no block is to be read on this thread
+  std::thread lector_;
 };
 
 // How a field's value is written.
@@ -737,6 +903,7 @@ int genera_xml(const std::string& origen, const std::string& destino) {
   Conversion conversion(salida);
   std::string_view linea;
   while (!salida.fallo() && lector.siguiente(linea)) conversion.linea(linea);
+  lector.cerrar();
   bool leido = !lector.fallo();
   std::fclose(fuente);
   if (leido) salida.poner(kPie);

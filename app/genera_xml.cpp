@@ -286,19 +286,18 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
     if (ceros != 0 && nul == linea.size()) {
       nul = k + static_cast<size_t>(__builtin_ctzll(ceros));
     }
-    // Positions of the set bits: a fixed number written without tests (the
-    // top bit keeps __builtin_ctzll defined once the mask is spent), then
-    // the rest, if any, one by one.
+    // Positions of the set bits, eight at a time without tests inside a
+    // group: the top bit keeps __builtin_ctzll defined once the mask is
+    // spent, and the entries past the count are scratch (at most 7 past it,
+    // within the 64 spare entries).
     size_t cuenta = bits_en(separadores);
     size_t* d = fin + n;
     constexpr uint64_t kTope = uint64_t{1} << 63;
-    for (size_t j = 0; j < 24; ++j) {
-      d[j] = k + static_cast<size_t>(__builtin_ctzll(separadores | kTope));
-      separadores &= separadores - 1;
-    }
-    for (size_t j = 24; j < cuenta; ++j) {
-      d[j] = k + static_cast<size_t>(__builtin_ctzll(separadores));
-      separadores &= separadores - 1;
+    for (size_t j = 0; j < cuenta; j += 8) {
+      for (size_t u = 0; u < 8; ++u) {
+        d[j + u] = k + static_cast<size_t>(__builtin_ctzll(separadores | kTope));
+        separadores &= separadores - 1;
+      }
     }
     n += cuenta;
   }
@@ -775,24 +774,30 @@ class Conversion {
   // escape, into room reserved for them. Every field's bytes are written and
   // then kept only when its value is not empty, which keeps the loop free of
   // hard-to-guess branches; the fixed-size copies may run past what is kept,
-  // into the slack of both buffers. An empty field starts and ends at a
-  // separator.
+  // into the slack of both buffers (a value of up to 32 bytes is copied as
+  // 32, read from the line and its slack). An empty field starts and ends at
+  // a separator. The loop walks the separators and the fields' tags with
+  // pointers of its own, so that nothing has to be read again after each
+  // store into the buffer.
   template <bool kRecortar>
   char* campos_tal(const char* base, const size_t* fin, const Tramo& t,
                    char* o) const {
-    for (size_t i = t.desde; i < t.hasta; ++i) {
-      const char* a = base + fin[i - 1] + 1;
-      const char* b = base + fin[i];
+    const Campo* c = campos_.data() + t.desde;
+    const size_t* f = fin + t.desde;
+    const size_t* const ultimo = fin + t.hasta;
+    const char* a = base + f[-1] + 1;
+    for (; f != ultimo; ++f, ++c) {
+      const char* b = base + *f;
+      const char* siguiente = b + 1;
       if (kRecortar) {
         while (a < b && es_blanco(*a)) ++a;
         while (b > a && b[-1] == ' ') --b;
       }
       size_t largo = static_cast<size_t>(b - a);
-      const Campo& c = campos_[i];
-      std::memcpy(o, c.apertura.data(), kApertura);
-      char* v = o + c.largo;
-      if (largo <= 16) {
-        std::memcpy(v, a, 16);
+      std::memcpy(o, c->apertura.data(), kApertura);
+      char* v = o + c->largo;
+      if (largo <= 32) {
+        std::memcpy(v, a, 32);
       } else {
         std::memcpy(v, a, largo);
       }
@@ -800,6 +805,7 @@ class Conversion {
       std::memcpy(v, kCierreCampo, 16);
       v += kLargoCierre;
       o = largo != 0 ? v : o;
+      a = siguiente;
     }
     return o;
   }

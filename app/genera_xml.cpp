@@ -757,9 +757,9 @@ class Conversion {
         if (t.forma != Forma::kTal) {
           o = campos_formados(linea.data(), fin.data(), t, o);
         } else if (recorte) {
-          o = campos_tal<true>(linea.data(), fin.data(), t, o);
+          o = campos_recortados(linea.data(), fin.data(), t, o);
         } else {
-          o = campos_tal<false>(linea.data(), fin.data(), t, o);
+          o = campos_tal(linea.data(), fin.data(), t, o);
         }
       }
       salida_.confirmar(o);
@@ -770,18 +770,52 @@ class Conversion {
   }
 
  private:
+  // Copies a value of `largo` bytes to `v`: one of up to 32 bytes as a
+  // fixed-size copy of 32, which may read into the line's slack and write
+  // into the buffer's.
+  static char* poner_valor(char* v, const char* a, size_t largo) {
+    if (largo <= 32) {
+      std::memcpy(v, a, 32);
+    } else {
+      std::memcpy(v, a, largo);
+    }
+    return v + largo;
+  }
+
   // The fields of a run written as they are, from a line with nothing to
-  // escape, into room reserved for them. Every field's bytes are written and
-  // then kept only when its value is not empty, which keeps the loop free of
-  // hard-to-guess branches; the fixed-size copies may run past what is kept,
-  // into the slack of both buffers (a value of up to 32 bytes is copied as
-  // 32, read from the line and its slack). An empty field starts and ends at
-  // a separator. The loop walks the separators and the fields' tags with
-  // pointers of its own, so that nothing has to be read again after each
-  // store into the buffer.
-  template <bool kRecortar>
+  // escape or trim, into room reserved for them. With nothing to trim, a
+  // field is empty exactly when its separator follows the previous one, so
+  // a first pass lists the fields that are not, without branches, and the
+  // second writes only those.
   char* campos_tal(const char* base, const size_t* fin, const Tramo& t,
                    char* o) const {
+    static_assert(kCampos <= 256, "a field's index fits in a byte");
+    std::array<uint8_t, kCampos> llenos;
+    size_t cuantos = 0;
+    for (size_t i = t.desde; i < t.hasta; ++i) {
+      llenos[cuantos] = static_cast<uint8_t>(i);
+      cuantos += fin[i] - fin[i - 1] > 1;
+    }
+    for (size_t j = 0; j < cuantos; ++j) {
+      size_t i = llenos[j];
+      const Campo& c = campos_[i];
+      std::memcpy(o, c.apertura.data(), kApertura);
+      o = poner_valor(o + c.largo, base + fin[i - 1] + 1, fin[i] - fin[i - 1] - 1);
+      std::memcpy(o, kCierreCampo, 16);
+      o += kLargoCierre;
+    }
+    return o;
+  }
+
+  // The same for a line where some field may need trimming. Every field's
+  // bytes are written and then kept only when its trimmed value is not
+  // empty, which keeps the loop free of hard-to-guess branches; the
+  // fixed-size copies may run past what is kept, into the slack of both
+  // buffers. The loop walks the separators and the fields' tags with
+  // pointers of its own, so that nothing has to be read again after each
+  // store into the buffer.
+  char* campos_recortados(const char* base, const size_t* fin, const Tramo& t,
+                          char* o) const {
     const Campo* c = campos_.data() + t.desde;
     const size_t* f = fin + t.desde;
     const size_t* const ultimo = fin + t.hasta;
@@ -789,19 +823,11 @@ class Conversion {
     for (; f != ultimo; ++f, ++c) {
       const char* b = base + *f;
       const char* siguiente = b + 1;
-      if (kRecortar) {
-        while (a < b && es_blanco(*a)) ++a;
-        while (b > a && b[-1] == ' ') --b;
-      }
+      while (a < b && es_blanco(*a)) ++a;
+      while (b > a && b[-1] == ' ') --b;
       size_t largo = static_cast<size_t>(b - a);
       std::memcpy(o, c->apertura.data(), kApertura);
-      char* v = o + c->largo;
-      if (largo <= 32) {
-        std::memcpy(v, a, 32);
-      } else {
-        std::memcpy(v, a, largo);
-      }
-      v += largo;
+      char* v = poner_valor(o + c->largo, a, largo);
       std::memcpy(v, kCierreCampo, 16);
       v += kLargoCierre;
       o = largo != 0 ? v : o;

@@ -494,6 +494,46 @@ TEST(GeneraXml, PropiedadIgualALaReferencia) {
   }
 }
 
+// Random records with nothing to escape, as real extracts mostly are: lines
+// where no field needs trimming and lines where some do, with values around
+// the lengths that are copied in one piece and longer ones, empty runs and
+// fields of every kind.
+TEST(GeneraXml, PropiedadSinEscapes) {
+  std::mt19937 azar(20240602);
+  auto letras = [&](size_t n) {
+    string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>('A' + azar() % 26);
+    return s;
+  };
+  auto valor = [&](bool con_blancos) -> string {
+    string v;
+    switch (azar() % 8) {
+      case 0: case 1: case 2: case 3: return "";
+      case 4: v = letras(1 + azar() % 40); break;
+      case 5: v = std::to_string(azar() % 1000000000); break;
+      case 6: v = std::to_string(azar() % 5000) + " " + letras(azar() % 170); break;
+      default: v = "NU\xC3\x91" "EZ DE LA " + letras(10 + azar() % 30); break;
+    }
+    if (con_blancos && azar() % 4 == 0) v = string(azar() % 3, ' ') + "\t" + v;
+    if (con_blancos && azar() % 4 == 0) v += string(1 + azar() % 3, ' ');
+    return v;
+  };
+  for (int vuelta = 0; vuelta < 10; ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    string extracto;
+    for (int l = 0; l < 30; ++l) {
+      bool con_blancos = azar() % 2 == 0;
+      std::map<int, string> campos;
+      for (int i = 1; i <= 123; ++i) campos[i] = valor(con_blancos);
+      extracto += registro(campos) + "\n";
+    }
+    Resultado r = convertir(extracto);
+    ASSERT_EQ(r.hijo.salida, kConcluido);
+    EXPECT_EQ(r.hijo.errores, "");
+    ASSERT_TRUE(r.documento == referencia(extracto));
+  }
+}
+
 TEST(Esquema, RechazaLoQueNoEsElDocumento) {
   const string empleado = "<empleado id='00000001' movimiento='A'>";
   struct {

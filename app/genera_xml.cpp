@@ -239,10 +239,12 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
 #if defined(NOMINA_SIMD)
   const __m128i separador = _mm_set1_epi8('|');
   const __m128i cero = _mm_setzero_si128();
-  const __m128i amp = _mm_set1_epi8('&');
-  const __m128i menor = _mm_set1_epi8('<');
-  const __m128i mayor = _mm_set1_epi8('>');
-  const __m128i apostrofo = _mm_set1_epi8('\'');
+  // '&' and '\'' differ only in the lowest bit, '<' and '>' only in the
+  // second: with that bit set, one comparison finds each pair.
+  const __m128i uno = _mm_set1_epi8(1);
+  const __m128i dos = _mm_set1_epi8(2);
+  const __m128i amp_apostrofo = _mm_set1_epi8('\'');
+  const __m128i menor_mayor = _mm_set1_epi8('>');
   auto mascara = [](__m128i x) {
     return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));
   };
@@ -252,40 +254,50 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
   uint64_t antes_separador = 1;  // the line's start counts as one
   uint64_t antes_espacio = 0;
   for (size_t k = 0; k < linea.size() && n < kCampos; k += 64) {
-    uint64_t separadores = 0, ceros = 0, raros = 0, blancos = 0, espacios = 0;
+    // `raros` holds the bytes to escape and the NUL bytes together; both are
+    // rare, and only a block that has some looks for the NUL bytes alone.
+    uint64_t separadores = 0, raros = 0, blancos = 0, espacios = 0;
     for (int j = 0; j < 4; ++j) {
       __m128i v =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16 * j));
       __m128i r = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, menor)),
-          _mm_or_si128(_mm_cmpeq_epi8(v, mayor), _mm_cmpeq_epi8(v, apostrofo)));
+          _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, uno), amp_apostrofo),
+                       _mm_cmpeq_epi8(_mm_or_si128(v, dos), menor_mayor)),
+          _mm_cmpeq_epi8(v, cero));
       __m128i es = _mm_cmpeq_epi8(v, espacio);
       __m128i c = _mm_sub_epi8(v, tab);  // '\t'..'\r' become 0..4
       __m128i b = _mm_or_si128(
           es, _mm_cmpeq_epi8(_mm_min_epu8(c, controles), c));
       separadores |= mascara(_mm_cmpeq_epi8(v, separador)) << (16 * j);
-      ceros |= mascara(_mm_cmpeq_epi8(v, cero)) << (16 * j);
       raros |= mascara(r) << (16 * j);
       blancos |= mascara(b) << (16 * j);
       espacios |= mascara(es) << (16 * j);
     }
-    if (linea.size() - k < 64) {
-      uint64_t dentro = (uint64_t{1} << (linea.size() - k)) - 1;
-      separadores &= dentro;
+    const uint64_t dentro = linea.size() - k < 64
+                                ? (uint64_t{1} << (linea.size() - k)) - 1
+                                : ~uint64_t{0};
+    separadores &= dentro;
+    raros &= dentro;
+    blancos &= dentro;
+    espacios &= dentro;
+    if (raros != 0) {
+      uint64_t ceros = 0;
+      for (int j = 0; j < 4; ++j) {
+        __m128i v =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16 * j));
+        ceros |= mascara(_mm_cmpeq_epi8(v, cero)) << (16 * j);
+      }
       ceros &= dentro;
-      raros &= dentro;
-      blancos &= dentro;
-      espacios &= dentro;
+      if ((raros & ~ceros) != 0) especial = true;
+      if (ceros != 0 && nul == linea.size()) {
+        nul = k + static_cast<size_t>(__builtin_ctzll(ceros));
+      }
     }
-    if (raros != 0) especial = true;
     uint64_t inicios = (separadores << 1) | antes_separador;
     uint64_t finales = (espacios << 1) | antes_espacio;
     if (((inicios & blancos) | (finales & separadores)) != 0) recorte = true;
     antes_separador = separadores >> 63;
     antes_espacio = espacios >> 63;
-    if (ceros != 0 && nul == linea.size()) {
-      nul = k + static_cast<size_t>(__builtin_ctzll(ceros));
-    }
     // Positions of the set bits, eight at a time without tests inside a
     // group: the top bit keeps __builtin_ctzll defined once the mask is
     // spent, and the entries past the count are scratch (at most 7 past it,

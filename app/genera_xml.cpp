@@ -227,11 +227,13 @@ size_t bits_en(uint64_t x) {
 // kCampos + 64 entries, the ones past the count being scratch. Also notes the
 // position of the first NUL byte when one comes before the last of those
 // separators, whether any byte that XML escapes may be among the fields, and
-// whether some field may need trimming (whitespace after a separator or at
-// the start, a space before a separator). The bytes are taken 64 at a time
-// as bit masks; the last block may read into the kHolgura bytes after the
-// line, which its mask leaves out. The byte loop counts every line as one
-// that needs trimming.
+// whether some field may need trimming: a byte up to the space after a
+// separator or at the start, or one before a separator (which takes in
+// whitespace after a separator or at the start and a space before a
+// separator, the bytes trimmed, and a few control bytes that are not, so that
+// one comparison does). The bytes are taken 64 at a time as bit masks; the
+// last block may read into the kHolgura bytes after the line, which its mask
+// leaves out. The byte loop counts every line as one that needs trimming.
 size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
                           bool& especial, bool& recorte) {
   const char* p = linea.data();
@@ -249,14 +251,12 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
     return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)));
   };
   const __m128i espacio = _mm_set1_epi8(' ');
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i controles = _mm_set1_epi8('\r' - '\t');
   uint64_t antes_separador = 1;  // the line's start counts as one
-  uint64_t antes_espacio = 0;
+  uint64_t antes_blanco = 0;
   for (size_t k = 0; k < linea.size() && n < kCampos; k += 64) {
     // `raros` holds the bytes to escape and the NUL bytes together; both are
     // rare, and only a block that has some looks for the NUL bytes alone.
-    uint64_t separadores = 0, raros = 0, blancos = 0, espacios = 0;
+    uint64_t separadores = 0, raros = 0, blancos = 0;
     for (int j = 0; j < 4; ++j) {
       __m128i v =
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16 * j));
@@ -264,14 +264,10 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
           _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, uno), amp_apostrofo),
                        _mm_cmpeq_epi8(_mm_or_si128(v, dos), menor_mayor)),
           _mm_cmpeq_epi8(v, cero));
-      __m128i es = _mm_cmpeq_epi8(v, espacio);
-      __m128i c = _mm_sub_epi8(v, tab);  // '\t'..'\r' become 0..4
-      __m128i b = _mm_or_si128(
-          es, _mm_cmpeq_epi8(_mm_min_epu8(c, controles), c));
+      __m128i b = _mm_cmpeq_epi8(_mm_min_epu8(v, espacio), v);  // up to ' '
       separadores |= mascara(_mm_cmpeq_epi8(v, separador)) << (16 * j);
       raros |= mascara(r) << (16 * j);
       blancos |= mascara(b) << (16 * j);
-      espacios |= mascara(es) << (16 * j);
     }
     const uint64_t dentro = linea.size() - k < 64
                                 ? (uint64_t{1} << (linea.size() - k)) - 1
@@ -279,7 +275,6 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
     separadores &= dentro;
     raros &= dentro;
     blancos &= dentro;
-    espacios &= dentro;
     if (raros != 0) {
       uint64_t ceros = 0;
       for (int j = 0; j < 4; ++j) {
@@ -294,10 +289,10 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
       }
     }
     uint64_t inicios = (separadores << 1) | antes_separador;
-    uint64_t finales = (espacios << 1) | antes_espacio;
+    uint64_t finales = (blancos << 1) | antes_blanco;
     if (((inicios & blancos) | (finales & separadores)) != 0) recorte = true;
     antes_separador = separadores >> 63;
-    antes_espacio = espacios >> 63;
+    antes_blanco = blancos >> 63;
     // Positions of the set bits, eight at a time without tests inside a
     // group: the top bit keeps __builtin_ctzll defined once the mask is
     // spent, and the entries past the count are scratch (at most 7 past it,

@@ -703,17 +703,39 @@ void poner_justificado(Salida& salida, std::string_view valor, bool en_atributo)
   poner_xml(salida, valor, en_atributo);
 }
 
-// The same straight into reserved room, for a value with nothing to escape.
+// The same straight into reserved room, for a value with nothing to escape,
+// with fixed-size copies: a shorter value is copied, 8 bytes from its start,
+// over the end of eight '0's. The copies may read up to 8 bytes past the
+// value (the line's slack) and write up to 8 past the 8 justified bytes.
 char* justificado(char* o, std::string_view valor) {
   if (valor.size() >= kAnchoClave) {
     std::memcpy(o, valor.data() + valor.size() - kAnchoClave, kAnchoClave);
   } else {
-    size_t ceros = kAnchoClave - valor.size();
-    std::memset(o, '0', ceros);
-    std::memcpy(o + ceros, valor.data(), valor.size());
+    static constexpr char kCeros[] = "00000000";
+    std::memcpy(o, kCeros, kAnchoClave);
+    std::memcpy(o + kAnchoClave - valor.size(), valor.data(), kAnchoClave);
   }
   return o + kAnchoClave;
 }
+
+// Copies a value of `largo` bytes to `v`: one of up to 32 bytes as a
+// fixed-size copy of 32, which may read into the line's slack and write
+// past the value.
+char* poner_valor(char* v, const char* a, size_t largo) {
+  if (largo <= 32) {
+    std::memcpy(v, a, 32);
+  } else {
+    std::memcpy(v, a, largo);
+  }
+  return v + largo;
+}
+
+// The start of an employee's element, padded for fixed-size copies.
+constexpr size_t kLargoAbre = 14;
+constexpr char kAbreEmpleado[16] = "<empleado id='";
+constexpr char kAbreMovimiento[16] = "' movimiento='";
+// Worst case of the bytes written for the start beyond the movement's value.
+constexpr size_t kExtraCabeza = 2 * kLargoAbre + kAnchoClave + 2;
 
 constexpr size_t kLargoCierre = 9;
 // " </campo>", padded for a fixed-size copy.
@@ -750,16 +772,20 @@ class Conversion {
       return recortar(linea.substr(desde, fin[i] - desde));
     };
 
-    salida_.poner("<empleado id='");
-    poner_justificado(salida_, campo(0), true);
-    salida_.poner("' movimiento='");
-    poner_xml(salida_, campo(1), true);
-    salida_.poner("'>");
+    // A line with nothing to escape and no NUL byte is written straight
+    // into room reserved for it, unless it is too long for the buffer.
     char* o = nullptr;
     if (!especial && nul == linea.size()) {
-      o = salida_.reservar(linea.size() + kCampos * kExtraCampo);
+      o = salida_.reservar(linea.size() + kExtraCabeza + kCampos * kExtraCampo);
     }
     if (o != nullptr) {
+      std::memcpy(o, kAbreEmpleado, sizeof kAbreEmpleado);
+      o = justificado(o + kLargoAbre, campo(0));
+      std::memcpy(o, kAbreMovimiento, sizeof kAbreMovimiento);
+      std::string_view movimiento = campo(1);
+      o = poner_valor(o + kLargoAbre, movimiento.data(), movimiento.size());
+      *o++ = '\'';
+      *o++ = '>';
       for (const Tramo& t : tramos_) {
         if (t.forma != Forma::kTal) {
           o = campos_formados(linea.data(), fin.data(), t, o);
@@ -771,24 +797,17 @@ class Conversion {
       }
       salida_.confirmar(o);
     } else {
+      salida_.poner("<empleado id='");
+      poner_justificado(salida_, campo(0), true);
+      salida_.poner("' movimiento='");
+      poner_xml(salida_, campo(1), true);
+      salida_.poner("'>");
       for (size_t i = 2; i < kCampos; ++i) campo_escapado(campo(i), campos_[i]);
     }
     salida_.poner("</empleado>\n");
   }
 
  private:
-  // Copies a value of `largo` bytes to `v`: one of up to 32 bytes as a
-  // fixed-size copy of 32, which may read into the line's slack and write
-  // into the buffer's.
-  static char* poner_valor(char* v, const char* a, size_t largo) {
-    if (largo <= 32) {
-      std::memcpy(v, a, 32);
-    } else {
-      std::memcpy(v, a, largo);
-    }
-    return v + largo;
-  }
-
   // The fields of a run written as they are, from a line with nothing to
   // escape or trim, into room reserved for them. With nothing to trim, a
   // field is empty exactly when its separator follows the previous one, so
@@ -860,15 +879,13 @@ class Conversion {
         o = justificado(o, valor.substr(0, espacio));
         *o++ = ' ';
         std::string_view d = cortar_descripcion(valor.substr(espacio + 1));
-        std::memcpy(o, d.data(), d.size());
-        o += d.size();
+        o = poner_valor(o, d.data(), d.size());
       } else if (t.forma == Forma::kClave) {
         o = justificado(o, valor);
       } else {
-        std::memcpy(o, valor.data(), valor.size());
-        o += valor.size();
+        o = poner_valor(o, valor.data(), valor.size());
       }
-      std::memcpy(o, kCierreCampo, kLargoCierre);
+      std::memcpy(o, kCierreCampo, 16);
       o += kLargoCierre;
     }
     return o;

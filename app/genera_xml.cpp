@@ -293,15 +293,15 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
     if (((inicios & blancos) | (finales & separadores)) != 0) recorte = true;
     antes_separador = separadores >> 63;
     antes_blanco = blancos >> 63;
-    // Positions of the set bits, eight at a time without tests inside a
+    // Positions of the set bits, four at a time without tests inside a
     // group: the top bit keeps __builtin_ctzll defined once the mask is
-    // spent, and the entries past the count are scratch (at most 7 past it,
+    // spent, and the entries past the count are scratch (at most 3 past it,
     // within the 64 spare entries).
     size_t cuenta = bits_en(separadores);
     size_t* d = fin + n;
     constexpr uint64_t kTope = uint64_t{1} << 63;
-    for (size_t j = 0; j < cuenta; j += 8) {
-      for (size_t u = 0; u < 8; ++u) {
+    for (size_t j = 0; j < cuenta; j += 4) {
+      for (size_t u = 0; u < 4; ++u) {
         d[j + u] = k + static_cast<size_t>(__builtin_ctzll(separadores | kTope));
         separadores &= separadores - 1;
       }

@@ -822,9 +822,12 @@ class Conversion {
       llenos[cuantos] = static_cast<uint8_t>(i);
       cuantos += fin[i] - fin[i - 1] > 1;
     }
+    // The stores into the buffer could, for all the compiler knows, change
+    // the vector: its data are read once, before them.
+    const Campo* const campos = campos_.data();
     for (size_t j = 0; j < cuantos; ++j) {
       size_t i = llenos[j];
-      const Campo& c = campos_[i];
+      const Campo& c = campos[i];
       std::memcpy(o, c.apertura.data(), kApertura);
       o = poner_valor(o + c.largo, base + fin[i - 1] + 1, fin[i] - fin[i - 1] - 1);
       std::memcpy(o, kCierreCampo, 16);

@@ -149,6 +149,17 @@ bool es_utf8(std::string_view t) {
   size_t i = 0;
   while (i < n) {
 #if defined(NOMINA_SIMD)
+    // Runs of ASCII are passed over 64 bytes at a time, then 16.
+    if (i + 64 <= n) {
+      const auto* q = reinterpret_cast<const __m128i*>(p + i);
+      __m128i v = _mm_or_si128(
+          _mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+          _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+      if (_mm_movemask_epi8(v) == 0) {
+        i += 64;
+        continue;
+      }
+    }
     if (i + 16 <= n) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       if (_mm_movemask_epi8(v) == 0) {

@@ -339,6 +339,19 @@ TEST(GeneraXml, AvisoDeUtf8) {
   }
 }
 
+// A byte that is not UTF-8 is found wherever it lies in a long run of ASCII.
+TEST(GeneraXml, AvisoDeUtf8TrasTextoAscii) {
+  for (size_t lugar : {0, 15, 16, 63, 64, 65, 100, 127, 128, 200}) {
+    SCOPED_TRACE(lugar);
+    string direccion(240, 'C');
+    direccion[lugar] = '\xD1';
+    string extracto = registro({{1, "1"}, {43, direccion}});
+    Resultado r = convertir(extracto);
+    EXPECT_EQ(r.hijo.errores, kAviso);
+    EXPECT_EQ(r.documento, referencia(extracto));
+  }
+}
+
 TEST(GeneraXml, LineaDeOrdenes) {
   DirectorioTemporal dir;
   string origen = dir.ruta() + "/e.txt";

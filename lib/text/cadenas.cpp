@@ -222,6 +222,8 @@ std::string CL002_CADENAS::token_c(std::string texto, char separador, int n) {
 
 std::string CL002_CADENAS::token(std::string texto, std::string separador,
                                  int n) {
+  // No field before the first; also keeps n - 1 from overflowing.
+  if (n < 1) return std::string();
   int s = buscar_secuencia(separador, texto, n - 1);
   int e = buscar_secuencia(separador, texto, n);
   if (e == 0) return std::string();

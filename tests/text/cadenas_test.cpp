@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -120,6 +121,7 @@ TEST(Token, Casos) {
   EXPECT_EQ(C::token("a::b", "::", 2), "");
   EXPECT_EQ(C::token("a:::b::", "::", 2), "");  // overlapping occurrences
   EXPECT_EQ(C::token("a::b::", "::", 0), "");
+  EXPECT_EQ(C::token("a::b::", "::", std::numeric_limits<int>::min()), "");
 }
 
 TEST(Reemplazar, Casos) {

@@ -267,7 +267,9 @@ std::string CL001_NUMEROS::numtxt_UDC(int valor, int peso, const char* inicio,
 
 std::string CL001_NUMEROS::numtxt_NG(int grupo, const char* inicio,
                                      const char* posicion) {
-  if (grupo < 2 || inicio == nullptr || posicion == nullptr) {
+  // Group 34, the thousands of the last name, is the highest there is.
+  if (grupo < 2 || grupo > 2 * kNombres + 2 || inicio == nullptr ||
+      posicion == nullptr) {
     return std::string();
   }
   bool impar = grupo % 2 == 1;

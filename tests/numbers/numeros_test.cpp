@@ -105,6 +105,8 @@ TEST(NumtxtNG, Casos) {
   EXPECT_EQ(ng(33, ("1" + string(96, '0')).c_str(), 0), "hexadecallon ");
   EXPECT_EQ(ng(1, "5", 0), "");
   EXPECT_EQ(ng(35, ("1" + string(102, '0')).c_str(), 0), "");
+  EXPECT_EQ(ng(34, ("1" + string(99, '0')).c_str(), 0), "mil ");
+  EXPECT_EQ(ng(36, ("1" + string(105, '0')).c_str(), 0), "");
 }
 
 TEST(NumtxtLetras, Composicion) {

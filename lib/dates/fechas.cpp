@@ -205,22 +205,31 @@ std::string CL004_FECHAS::hoy(char modo) {
 }
 
 std::string CL004_FECHAS::hoy(char modo, const std::tm& momento) {
-  Civil c{momento.tm_year + 1900, momento.tm_mon + 1, momento.tm_mday};
+  // Widened, so that no int a moment may hold overflows.
+  long long anio = momento.tm_year + 1900LL;
+  long long mes = momento.tm_mon + 1LL;
   std::string hora = dos_cifras(momento.tm_hour) + ":" +
                      dos_cifras(momento.tm_min) + ":" +
                      dos_cifras(momento.tm_sec);
   switch (modo) {
     case 'F':
-      return texto_fecha(c);
+      return dos_cifras(momento.tm_mday) + "/" +
+             CL001_NUMEROS::conver_justificar(mes, 2, '0') + "/" +
+             CL001_NUMEROS::conver_str(anio);
     case 'H':
       return hora;
-    case 'D':
+    case 'D': {
       // The names need a real day; a clock never gives anything else.
+      if (anio < kAnioMinimo || anio > kAnioMaximo || mes < 1 || mes > 12) {
+        return std::string();
+      }
+      Civil c{static_cast<int>(anio), static_cast<int>(mes), momento.tm_mday};
       if (!es_civil_valida(c)) return std::string();
       return std::string(n_dias[dia_semana(serial_de(c))]) + " " +
              dos_cifras(c.dia) + " de " + n_meses[c.mes - 1] + " de " +
              CL001_NUMEROS::conver_str(c.anio) + ",  dia " +
              CL001_NUMEROS::conver_str(dia_del_anio(c)) + ",  [ " + hora + " ]";
+    }
     default:
       return std::string();
   }

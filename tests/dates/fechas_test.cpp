@@ -244,6 +244,17 @@ TEST(Hoy, RelojFijo) {
   }
   // A moment that names no day gives no long form, and nothing breaks.
   EXPECT_EQ(F::hoy('D', con_dia_falso(momento(2024, 13, 40, 0, 0, 0))), "");
+  // Fields at the ends of int are written as they are, without overflow.
+  std::tm extremo{};
+  extremo.tm_year = INT_MAX;
+  extremo.tm_mon = INT_MAX;
+  extremo.tm_mday = 5;
+  EXPECT_EQ(F::hoy('F', extremo), "05/48/2147485547");
+  EXPECT_EQ(F::hoy('D', extremo), "");
+  extremo.tm_year = INT_MIN;
+  extremo.tm_mon = 1;
+  EXPECT_EQ(F::hoy('F', extremo), "05/02/-2147481748");
+  EXPECT_EQ(F::hoy('D', extremo), "");
 }
 
 // The system clock is local time in the zone of the run.

@@ -1,5 +1,7 @@
 #include "process/bitacora.h"
 
+#include <ctime>
+
 #include "database/bd_mysql.h"
 #include "database/sql.h"
 #include "dates/fechas.h"
@@ -21,9 +23,12 @@ const char kAvisoCorreo[] =
 
 int bitacora(std::string movimiento, std::string descripcion,
              std::string id_proceso, int avisar) {
+  // One reading of the clock for both: read apart, a call at midnight would
+  // record the old day with the new day's time.
+  const std::tm ahora = detail::leer_reloj();
   const std::string fecha =
-      CL004_FECHAS::conver_fmto_fecha(CL004_FECHAS::hoy('F'), '-');
-  const std::string hora = CL004_FECHAS::hoy('H');
+      CL004_FECHAS::conver_fmto_fecha(CL004_FECHAS::hoy('F', ahora), '-');
+  const std::string hora = CL004_FECHAS::hoy('H', ahora);
 
   CL005_BD_MYSQL sesion;
   if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,

@@ -13,6 +13,7 @@
 #include "process/contexto.h"
 #include "sumidero.h"
 #include "support/hijo.h"
+#include "support/reloj.h"
 #include "support/servidor_prueba.h"
 #include "support/temporal.h"
 
@@ -82,6 +83,43 @@ TEST_F(Bitacora, EscribeLaFilaDesdeLaLineaDeComandos) {
   EXPECT_EQ(f[4], "tarelk_07");
   EXPECT_EQ(f[5], "Calculo 'nomina'");
   EXPECT_EQ(f[6], descripcion);
+}
+
+// A clock that moves on every reading, across midnight or across a second:
+// the row's date and time are those of one moment, the first reading.
+int lecturas = 0;
+std::tm fin_de_anio() {
+  return ++lecturas == 1 ? momento(2024, 12, 31, 23, 59, 59)
+                         : momento(2025, 1, 1, 0, 0, 0);
+}
+std::tm fin_de_mes() {
+  return ++lecturas == 1 ? momento(2024, 1, 31, 10, 15, 59)
+                         : momento(2024, 2, 1, 10, 16, 0);
+}
+
+TEST_F(Bitacora, FechaYHoraDeUnMismoMomento) {
+  struct Caso {
+    detail::reloj_local reloj;
+    const char* fecha;
+    const char* hora;
+  };
+  const Caso casos[] = {
+      {fin_de_anio, "2024-12-31", "23:59:59"},
+      {fin_de_mes, "2024-01-31", "10:15:59"},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_EQ(crear_bd_ajustes(ajustes_de_la_prueba()), "");
+    Hijo h = en_hijo([&] {
+      lecturas = 0;
+      RelojFijo r(c.reloj);
+      return bitacora("Cierre", "medianoche", "p", 0);
+    });
+    EXPECT_EQ(h.estado, 0) << h.salida;
+    const auto filas = filas_bitacora(ajustes_de_la_prueba());
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0][1], c.fecha);
+    EXPECT_EQ(filas[0][2], c.hora);
+  }
 }
 
 // Run as a CGI program, the client's address is recorded; a company

@@ -1,5 +1,6 @@
 #include "process/entrada.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -48,9 +49,12 @@ constexpr const char* kSinPrivilegios =
 constexpr int kPuertoPredeterminado = 3306;
 
 // The number at the start of the text truncated toward zero; values beyond
-// the range of int stop at its ends instead of overflowing.
+// the range of int stop at its ends instead of overflowing, and a reading
+// that is not a number (NaN, from hundreds of digits on both sides of the
+// point) gives 0, as a text without a number does.
 int entero(const std::string& texto) {
   const double valor = CL002_CADENAS::conver_num(texto);
+  if (std::isnan(valor)) return 0;
   if (valor >= static_cast<double>(std::numeric_limits<int>::max()))
     return std::numeric_limits<int>::max();
   if (valor <= static_cast<double>(std::numeric_limits<int>::min()))

@@ -310,6 +310,23 @@ TEST_F(Entrar, LeeLosParametros) {
        0,
        "",
        {{"puerto", "2147483647"}}},
+      // So many digits on both sides of the point that the reading is not a
+      // number at all: taken as 0, never cast to int as it stands.
+      {"puerto sin valor numerico",
+       {"prog", "s|u|p|" + std::string(400, '9') + "." + std::string(400, '9') +
+                    "|b|6|7|8|9|10|11|",
+        "|50|"},
+       nullptr,
+       0,
+       "",
+       {{"puerto", "3306"}}},
+      {"proceso sin valor numerico",
+       {"prog", "s||||b|6|7|8|9|10|11|",
+        "|" + std::string(400, '9') + "." + std::string(400, '9') + "|"},
+       nullptr,
+       1,
+       "114: ERROR -> El usuario no es valido.",
+       {{"numero", "0"}}},
       {"seis argumentos",
        {"prog", c11, "|50|", "a3", "a4", "a5", "a6"},
        nullptr,

@@ -32,7 +32,8 @@
 // the shell gives it back unchanged inside either kind of quotes. A NUL byte
 // ends a command line passed to the interpreter; as it always stands after
 // the word's opening quote, the line is cut inside that quote and the
-// interpreter refuses it as a whole, so nothing of it runs.
+// interpreter refuses the line it stands on: nothing the value brings in
+// runs (a template of several lines would still run the lines before it).
 std::string comillas_shell(const std::string& valor);
 
 #endif  // NOMINA_MAIL_COMILLAS_H

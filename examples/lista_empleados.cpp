@@ -66,9 +66,6 @@ std::string html(const std::string& texto) {
 void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
   std::string texto;
   if (cgi) {
-    // The header goes out once per process: mensajes has written it already
-    // if any message came before.
-    if (c_msj == 0) texto += "Content-type: text/html\n\n";
     texto += "<table>\n<tr>";
     for (const char* columna : kColumnas)
       texto += std::string("<th>") + columna + "</th>";
@@ -89,7 +86,14 @@ void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
              "</p>\n<p>Cliente: " + html(entorno.ip_cliente) + "</p>\n";
   else
     texto += total + "\n";
-  std::cout << texto << std::flush;
+  if (cgi) {
+    // The page goes out through mensajes, which puts the once-per-process
+    // header in front unless a message already did; it ends the last line.
+    texto.pop_back();
+    mensajes(texto);
+  } else {
+    std::cout << texto << std::flush;
+  }
 }
 
 // Progress in the monitor file `monitor`, then the audit row with the

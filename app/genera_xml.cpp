@@ -61,8 +61,8 @@ static_assert(contar_separadores(kNombresCampos) == kCampos,
 
 // Fields that carry a code and a description separated by the first space.
 constexpr const char* kCamposCodigo[] = {"AREA", "DEPTO", "SUBDEPTO", "PUESTO"};
-constexpr size_t kAnchoClave = 8;           // identifier, codes, TMB_ values
-constexpr size_t kLargoDescripcion = 150;   // bytes kept after the code
+constexpr size_t kAnchoClave = 8;          // identifier, codes, TMB_ values
+constexpr size_t kLargoDescripcion = 150;  // bytes kept after the code
 
 constexpr char kCabecera[] =
     "<?xml version='1.0' encoding='UTF-8'?>\n"
@@ -117,11 +117,11 @@ constexpr std::array<uint8_t, 256> kMarcas = [] {
   std::array<uint8_t, 256> m{};
   m[static_cast<unsigned char>('|')] = kSeparador;
   m[0] = kNul;
-  for (char c : {'&', '<', '>', '\''}) m[static_cast<unsigned char>(c)] = kEspecial;
+  for (char c : {'&', '<', '>', '\''})
+    m[static_cast<unsigned char>(c)] = kEspecial;
   return m;
 }();
 #endif
-
 
 // Space, tab, line feed, vertical tab, form feed or carriage return.
 bool es_blanco(char c) {
@@ -313,7 +313,8 @@ size_t buscar_separadores(std::string_view linea, size_t* fin, size_t& nul,
     constexpr uint64_t kTope = uint64_t{1} << 63;
     for (size_t j = 0; j < cuenta; j += 4) {
       for (size_t u = 0; u < 4; ++u) {
-        d[j + u] = k + static_cast<size_t>(__builtin_ctzll(separadores | kTope));
+        d[j + u] =
+            k + static_cast<size_t>(__builtin_ctzll(separadores | kTope));
         separadores &= separadores - 1;
       }
     }
@@ -374,9 +375,8 @@ class Anillo {
   // given back.
   bool entregado(const char*& p, size_t& n) {
     std::unique_lock<std::mutex> cerrojo(mutex_);
-    hay_entregados_.wait(cerrojo, [this] {
-      return devueltos_ < entregados_ || terminado_;
-    });
+    hay_entregados_.wait(
+        cerrojo, [this] { return devueltos_ < entregados_ || terminado_; });
     if (devueltos_ == entregados_) return false;
     p = bloques_[devueltos_ % kBloques].get();
     n = largos_[devueltos_ % kBloques];
@@ -454,7 +454,9 @@ class Salida {
     if (n > kBufferSalida - usado_) vaciar();
     return datos_ + usado_;
   }
-  void confirmar(const char* fin) { usado_ = static_cast<size_t>(fin - datos_); }
+  void confirmar(const char* fin) {
+    usado_ = static_cast<size_t>(fin - datos_);
+  }
 
   // True once a write has failed; with the second thread, a failure shows
   // here a buffer or two after the data that met it.
@@ -532,13 +534,20 @@ void poner_xml(Salida& salida, std::string_view valor, bool en_atributo) {
   for (size_t i = 0; i < valor.size(); ++i) {
     std::string_view entidad;
     switch (valor[i]) {
-      case '&': entidad = "&amp;"; break;
-      case '<': entidad = "&lt;"; break;
-      case '>': entidad = "&gt;"; break;
+      case '&':
+        entidad = "&amp;";
+        break;
+      case '<':
+        entidad = "&lt;";
+        break;
+      case '>':
+        entidad = "&gt;";
+        break;
       case '\'':
         if (en_atributo) entidad = "&apos;";
         break;
-      default: break;
+      default:
+        break;
     }
     if (entidad.empty()) continue;
     salida.poner(valor.substr(desde, i - desde));
@@ -556,7 +565,8 @@ void poner_xml(Salida& salida, std::string_view valor, bool en_atributo) {
 // Should the thread not start, each block is read when it is needed.
 class Lector {
  public:
-  explicit Lector(std::FILE* archivo) : archivo_(archivo), anillo_(kBloqueLectura) {
+  explicit Lector(std::FILE* archivo)
+      : archivo_(archivo), anillo_(kBloqueLectura) {
     try {
       lector_ = std::thread([this] {
         while (leer_bloque()) {
@@ -591,7 +601,8 @@ class Lector {
       }
       desde_ = static_cast<size_t>(fin_linea - bloque_) + 1;
       if (partida_.empty()) {
-        linea = std::string_view(inicio, static_cast<size_t>(fin_linea - inicio));
+        linea =
+            std::string_view(inicio, static_cast<size_t>(fin_linea - inicio));
       } else {
         partida_.insert(partida_.end(), inicio, fin_linea);
         linea = partida();
@@ -680,7 +691,8 @@ std::vector<Campo> preparar_campos() {
     for (const char* n : kCamposCodigo) {
       if (nombre == n) c.forma = Forma::kCodigo;
     }
-    if (CL002_CADENAS::subcadena(nombre, 1, 4) == "TMB_") c.forma = Forma::kClave;
+    if (CL002_CADENAS::subcadena(nombre, 1, 4) == "TMB_")
+      c.forma = Forma::kClave;
   }
   return campos;
 }
@@ -704,7 +716,8 @@ std::vector<Tramo> preparar_tramos(const std::vector<Campo>& campos) {
 
 // Writes `valor` right-justified to kAnchoClave bytes with '0': shorter
 // values are padded on the left, longer ones keep their last bytes.
-void poner_justificado(Salida& salida, std::string_view valor, bool en_atributo) {
+void poner_justificado(Salida& salida, std::string_view valor,
+                       bool en_atributo) {
   if (valor.size() >= kAnchoClave) {
     poner_xml(salida, valor.substr(valor.size() - kAnchoClave), en_atributo);
     return;
@@ -773,7 +786,8 @@ class Conversion {
     size_t nul = linea.size();
     bool especial = false;
     bool recorte = false;
-    if (buscar_separadores(linea, fin.data(), nul, especial, recorte) < kCampos) {
+    if (buscar_separadores(linea, fin.data(), nul, especial, recorte) <
+        kCampos) {
       return;
     }
 
@@ -840,7 +854,8 @@ class Conversion {
       size_t i = llenos[j];
       const Campo& c = campos[i];
       std::memcpy(o, c.apertura.data(), kApertura);
-      o = poner_valor(o + c.largo, base + fin[i - 1] + 1, fin[i] - fin[i - 1] - 1);
+      o = poner_valor(o + c.largo, base + fin[i - 1] + 1,
+                      fin[i] - fin[i - 1] - 1);
       std::memcpy(o, kCierreCampo, 16);
       o += kLargoCierre;
     }
@@ -881,8 +896,8 @@ class Conversion {
   char* campos_formados(const char* base, const size_t* fin, const Tramo& t,
                         char* o) const {
     for (size_t i = t.desde; i < t.hasta; ++i) {
-      std::string_view valor = recortar(std::string_view(
-          base + fin[i - 1] + 1, fin[i] - fin[i - 1] - 1));
+      std::string_view valor = recortar(
+          std::string_view(base + fin[i - 1] + 1, fin[i] - fin[i - 1] - 1));
       if (valor.empty()) continue;
       const Campo& c = campos_[i];
       std::memcpy(o, c.apertura.data(), kApertura);

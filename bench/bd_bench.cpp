@@ -33,10 +33,12 @@ const char* variable(const char* nombre) {
 // Connects and holds "select * from the table" on the session; builds the
 // table the first time.
 bool preparar(CL005_BD_MYSQL* bd, benchmark::State& state) {
-  if (bd->conectar_sgbd(variable("NOMINA_TEST_DB_HOST"), variable("NOMINA_TEST_DB_USER"),
+  if (bd->conectar_sgbd(variable("NOMINA_TEST_DB_HOST"),
+                        variable("NOMINA_TEST_DB_USER"),
                         variable("NOMINA_TEST_DB_PASSWORD"),
                         std::atoi(variable("NOMINA_TEST_DB_PORT"))) != 1) {
-    state.SkipWithError(("no test database server (NOMINA_TEST_DB_*): " + bd->mensaje).c_str());
+    state.SkipWithError(
+        ("no test database server (NOMINA_TEST_DB_*): " + bd->mensaje).c_str());
     return false;
   }
   std::string tabla = std::string(kDb) + ".datos";
@@ -46,15 +48,19 @@ bool preparar(CL005_BD_MYSQL* bd, benchmark::State& state) {
       columnas += ", " + nombre_columna(i) + " varchar(20) not null";
       valores += ", concat('valor_', n, '_" + std::to_string(i) + "')";
     }
-    std::string digitos = "(select 0 d union all select 1 union all select 2 union all select 3 "
-                          "union all select 4 union all select 5 union all select 6 union all "
-                          "select 7 union all select 8 union all select 9)";
+    std::string digitos =
+        "(select 0 d union all select 1 union all select 2 union all select 3 "
+        "union all select 4 union all select 5 union all select 6 union all "
+        "select 7 union all select 8 union all select 9)";
     const std::string sentencias[] = {
         std::string("create database if not exists ") + kDb,
-        "create table " + tabla + " (N int not null primary key" + columnas + ")",
-        "insert into " + tabla + " select n" + valores + " from (select a.d + 10 * b.d + 100 * "
-            "c.d + 1000 * e.d as n from " + digitos + " a, " + digitos + " b, " + digitos +
-            " c, " + digitos + " e) x",
+        "create table " + tabla + " (N int not null primary key" + columnas +
+            ")",
+        "insert into " + tabla + " select n" + valores +
+            " from (select a.d + 10 * b.d + 100 * "
+            "c.d + 1000 * e.d as n from " +
+            digitos + " a, " + digitos + " b, " + digitos + " c, " + digitos +
+            " e) x",
     };
     for (const std::string& s : sentencias) {
       if (bd->ejecutar_isql(3, s) != 1) {
@@ -78,7 +84,8 @@ void BM_ValorCampo(benchmark::State& state) {
   for (int i = 0; i < kColumnas; ++i) nombres[i] = nombre_columna(i + 1);
   for (auto _ : state) {
     for (int r = 1; r <= kFilas; ++r) {
-      for (const std::string& n : nombres) benchmark::DoNotOptimize(bd.valor_campo(n, r));
+      for (const std::string& n : nombres)
+        benchmark::DoNotOptimize(bd.valor_campo(n, r));
     }
   }
   state.SetItemsProcessed(state.iterations() * kFilas);
@@ -91,7 +98,8 @@ void BM_ValoresCamposRegistro(benchmark::State& state) {
   if (!preparar(&bd, state)) return;
   for (auto _ : state) {
     mysql_data_seek(bd.resultado, 0);  // read position back on the first row
-    for (int r = 1; r <= kFilas; ++r) benchmark::DoNotOptimize(bd.valores_campos_registro());
+    for (int r = 1; r <= kFilas; ++r)
+      benchmark::DoNotOptimize(bd.valores_campos_registro());
   }
   state.SetItemsProcessed(state.iterations() * kFilas);
   bd.desconectar_sgbd();
@@ -103,7 +111,8 @@ void BM_ConsultaCompleta(benchmark::State& state) {
   CL005_BD_MYSQL bd;
   if (!preparar(&bd, state)) return;
   for (auto _ : state) {
-    bd.ejecutar_isql(1, std::string("select * from ") + kDb + ".datos order by N");
+    bd.ejecutar_isql(1,
+                     std::string("select * from ") + kDb + ".datos order by N");
   }
   state.SetItemsProcessed(state.iterations() * kFilas);
   bd.desconectar_sgbd();
@@ -118,7 +127,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   CL005_BD_MYSQL bd;
-  if (bd.conectar_sgbd(variable("NOMINA_TEST_DB_HOST"), variable("NOMINA_TEST_DB_USER"),
+  if (bd.conectar_sgbd(variable("NOMINA_TEST_DB_HOST"),
+                       variable("NOMINA_TEST_DB_USER"),
                        variable("NOMINA_TEST_DB_PASSWORD"),
                        std::atoi(variable("NOMINA_TEST_DB_PORT"))) == 1) {
     bd.ejecutar_isql(3, std::string("drop database if exists ") + kDb);

@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
                      linea, "Courier-Bold", 0);
   linea += 2;
   // The net amount in words.
-  pdf.imprimir_texto("(" + CL001_NUMEROS::numtxt_importe("7469.50", 1) + ")",
-                     2, 20, linea, "", 8);
+  pdf.imprimir_texto("(" + CL001_NUMEROS::numtxt_importe("7469.50", 1) + ")", 2,
+                     20, linea, "", 8);
 
   linea += 6;
   pdf.imprimir_linea(2, 200, 0, 412, 0, linea, 0, 12);

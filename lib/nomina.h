@@ -20,17 +20,17 @@
 #include "dates/fechas.h"
 
 // Database access
-#include "database/sql.h"
 #include "database/bd_mysql.h"
+#include "database/sql.h"
 #include "database/tablas.h"
 
 // Process framework
-#include "process/contexto.h"
-#include "process/empresas.h"
-#include "process/identificador.h"
-#include "process/entrada.h"
 #include "process/archivo_mensajes.h"
 #include "process/bitacora.h"
+#include "process/contexto.h"
+#include "process/empresas.h"
+#include "process/entrada.h"
+#include "process/identificador.h"
 
 // Employee selection
 #include "employees/seleccion.h"

@@ -9,9 +9,11 @@
 namespace {
 
 const char kMensajeSgbd[] = "   >>   Mensaje del SGBD: ";
-const char kConexion[] = "No es posible conectar al SGBD con la cadena de conexion -> ";
+const char kConexion[] =
+    "No es posible conectar al SGBD con la cadena de conexion -> ";
 const char kNoResponde[] =
-    "Error: No es posible ejecutar la instruccion debido a que el SGBD no responde, "
+    "Error: No es posible ejecutar la instruccion debido a que el SGBD no "
+    "responde, "
     "conexion no establecida o perdida.";
 const char kInstruccion[] = "No es posible ejecutar la instruccion: [ ";
 const char kFueraDeRango[] =
@@ -50,12 +52,18 @@ bool igual_en_mayusculas(const char* nombre, const std::string& mayusculas) {
 
 int clase_de_tipo(enum_field_types tipo) {
   switch (tipo) {
-    case MYSQL_TYPE_STRING: return 1;
-    case MYSQL_TYPE_VAR_STRING: return 2;
-    case MYSQL_TYPE_NEWDECIMAL: return 3;
-    case MYSQL_TYPE_DATETIME: return 4;
-    case MYSQL_TYPE_BLOB: return 5;
-    default: return 0;
+    case MYSQL_TYPE_STRING:
+      return 1;
+    case MYSQL_TYPE_VAR_STRING:
+      return 2;
+    case MYSQL_TYPE_NEWDECIMAL:
+      return 3;
+    case MYSQL_TYPE_DATETIME:
+      return 4;
+    case MYSQL_TYPE_BLOB:
+      return 5;
+    default:
+      return 0;
   }
 }
 
@@ -106,15 +114,17 @@ int CL005_BD_MYSQL::conectar_sgbd(std::string servidor, std::string usuario,
   // No socket name: on this platform it would be taken as a socket path.
   bool hecho = mysql_real_connect(conexion, servidor.c_str(), usuario.c_str(),
                                   password.c_str(), nullptr,
-                                  static_cast<unsigned int>(puerto), nullptr, 0) != nullptr &&
+                                  static_cast<unsigned int>(puerto), nullptr,
+                                  0) != nullptr &&
                mysql_set_character_set(conexion, kJuegoCaracteres) == 0;
   if (hecho) {
     conectado = 1;
     return 1;
   }
-  mensaje = std::string(kConexion) + "Servidor: " + servidor + ", Usuario: " + usuario +
-            ", Password: ********" + ", Puerto: " + CL001_NUMEROS::conver_str(puerto) +
-            kMensajeSgbd + mysql_error(conexion);
+  mensaje = std::string(kConexion) + "Servidor: " + servidor +
+            ", Usuario: " + usuario + ", Password: ********" +
+            ", Puerto: " + CL001_NUMEROS::conver_str(puerto) + kMensajeSgbd +
+            mysql_error(conexion);
   // Start the next attempt from a clean handle.
   mysql_close(conexion);
   conexion = nuevo_handle();
@@ -148,14 +158,16 @@ int CL005_BD_MYSQL::ejecutar_isql(int modo, std::string instruccion) {
     return 0;
   }
   if (mysql_real_query(conexion, instruccion.data(), instruccion.size()) != 0) {
-    mensaje = kInstruccion + instruccion + " ]" + kMensajeSgbd + mysql_error(conexion);
+    mensaje = kInstruccion + instruccion + " ]" + kMensajeSgbd +
+              mysql_error(conexion);
     return 0;
   }
 
   if (modo != 1) {
     std::uint64_t afectadas = mysql_affected_rows(conexion);
     // A statement with rows run in these modes: read them and drop them.
-    if (mysql_field_count(conexion) > 0) mysql_free_result(mysql_store_result(conexion));
+    if (mysql_field_count(conexion) > 0)
+      mysql_free_result(mysql_store_result(conexion));
     descartar_siguientes(conexion);
     if (modo == 2) {
       filas_afectadas = bajos_32(afectadas);
@@ -176,7 +188,8 @@ int CL005_BD_MYSQL::ejecutar_isql(int modo, std::string instruccion) {
       descartar_siguientes(conexion);
       return 1;
     }
-    mensaje = kInstruccion + instruccion + " ]" + kMensajeSgbd + mysql_error(conexion);
+    mensaje = kInstruccion + instruccion + " ]" + kMensajeSgbd +
+              mysql_error(conexion);
     return 0;
   }
   descartar_siguientes(conexion);
@@ -249,7 +262,8 @@ std::string CL005_BD_MYSQL::valor_campo(std::string nombre, int registro_num) {
   registro = mysql_fetch_row(resultado);
   unsigned long* longitudes = mysql_fetch_lengths(resultado);
   int i = info_campo(nombre);
-  if (i >= 0 && registro != nullptr && registro[i] != nullptr && longitudes != nullptr) {
+  if (i >= 0 && registro != nullptr && registro[i] != nullptr &&
+      longitudes != nullptr) {
     valor.assign(registro[i], longitudes[i]);
   }
   return valor;
@@ -288,8 +302,9 @@ int CL005_BD_MYSQL::existe(int tipo, std::string esquema, std::string tabla,
                            std::string condicion) {
   std::string consulta;
   if (tipo == 1) {
-    consulta = "select * from information_schema.schemata where SCHEMA_NAME = " +
-               literal(esquema);
+    consulta =
+        "select * from information_schema.schemata where SCHEMA_NAME = " +
+        literal(esquema);
   } else if (tipo == 2) {
     consulta = "select * from information_schema.tables where TABLE_SCHEMA = " +
                literal(esquema) + " and TABLE_NAME = " + literal(tabla);
@@ -301,7 +316,8 @@ int CL005_BD_MYSQL::existe(int tipo, std::string esquema, std::string tabla,
 }
 
 std::string CL005_BD_MYSQL::literal(const std::string& valor) {
-  bool sin_escapes = conexion != nullptr &&
-                     (conexion->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
+  bool sin_escapes =
+      conexion != nullptr &&
+      (conexion->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
   return sql_literal(valor, sin_escapes);
 }

@@ -4,7 +4,8 @@
 //   CL005_BD_MYSQL bd;
 //   if (bd.conectar_sgbd("127.0.0.1", "usuario", "clave", 3306) == 1) {
 //     if (bd.ejecutar_isql(1, "select SESION from " + sql_identificador(db) +
-//                                 "." + sql_identificador("01_36_usuarios_r1")) == 1)
+//                                 "." + sql_identificador("01_36_usuarios_r1"))
+//                                 == 1)
 //       std::string s = bd.valor_campo("sesion", 1);   // "NULL" when absent
 //     bd.desconectar_sgbd();
 //   }
@@ -32,32 +33,33 @@ class CL005_BD_MYSQL {
   CL005_BD_MYSQL(const CL005_BD_MYSQL&) = delete;
   CL005_BD_MYSQL& operator=(const CL005_BD_MYSQL&) = delete;
 
-  MYSQL* conexion;             // the session's connection handle
-  MYSQL_RES* resultado;        // stored result of the last query, or null
-  MYSQL_FIELD* campo;          // descriptor of the last column info_campo examined
-  MYSQL_ROW registro;          // the last row fetched
-  std::string mensaje;         // text of the last failure
-  int conectado;               // 1 while connected
-  int consulta_abierta;        // 1 while a result is held
-  int num_registros;           // rows of the held result (low 32 bits)
-  int registro_actual;         // 0 while the held result has rows, -1 otherwise
-  int num_campos;              // columns of the held result
-  int actualizacion_ejecutada; // 1 after a successful mode-2 statement
-  int filas_afectadas;         // rows affected by it (low 32 bits)
-  int instruccion_ejecutada;   // 1 after a successful mode-3 statement
-  int campo_indice;            // 0-based column found by info_campo, -1 none
-  int campo_tipo;              // 1 CHAR, 2 VARCHAR, 3 DECIMAL, 4 DATETIME, 5 BLOB/TEXT, 0 other
-  int campo_longitud;          // the column's width as the client reports it
-  int campo_enteros;           // campo_longitud - campo_decimales
-  int campo_decimales;         // the column's decimals
+  MYSQL* conexion;       // the session's connection handle
+  MYSQL_RES* resultado;  // stored result of the last query, or null
+  MYSQL_FIELD* campo;    // descriptor of the last column info_campo examined
+  MYSQL_ROW registro;    // the last row fetched
+  std::string mensaje;   // text of the last failure
+  int conectado;         // 1 while connected
+  int consulta_abierta;  // 1 while a result is held
+  int num_registros;     // rows of the held result (low 32 bits)
+  int registro_actual;   // 0 while the held result has rows, -1 otherwise
+  int num_campos;        // columns of the held result
+  int actualizacion_ejecutada;  // 1 after a successful mode-2 statement
+  int filas_afectadas;          // rows affected by it (low 32 bits)
+  int instruccion_ejecutada;    // 1 after a successful mode-3 statement
+  int campo_indice;             // 0-based column found by info_campo, -1 none
+  int campo_tipo;  // 1 CHAR, 2 VARCHAR, 3 DECIMAL, 4 DATETIME, 5 BLOB/TEXT, 0
+                   // other
+  int campo_longitud;             // the column's width as the client reports it
+  int campo_enteros;              // campo_longitud - campo_decimales
+  int campo_decimales;            // the column's decimals
   std::string formula_resultado;  // text result of the last calcular_formula
 
   // 1 connected, 0 not. Already connected: 1 at once, whatever the arguments.
   // No default database and no socket name. On failure `mensaje` is
   // "No es posible conectar al SGBD con la cadena de conexion -> Servidor: ..."
   // with the password always shown as "********".
-  int conectar_sgbd(std::string servidor, std::string usuario, std::string password,
-                    int puerto);
+  int conectar_sgbd(std::string servidor, std::string usuario,
+                    std::string password, int puerto);
 
   // Releases the held result and closes the session with its handle.
   void desconectar_sgbd();
@@ -101,7 +103,8 @@ class CL005_BD_MYSQL {
   // satisfying `condicion`, an SQL condition sent as it is. Names and values
   // are quoted, so they cannot change the query. Any other tipo sends an
   // empty statement, which the server refuses.
-  int existe(int tipo, std::string esquema, std::string tabla, std::string condicion);
+  int existe(int tipo, std::string esquema, std::string tabla,
+             std::string condicion);
 
   // The value as an SQL string literal for this session's server: the
   // backslash is escaped unless the server last reported NO_BACKSLASH_ESCAPES.

@@ -16,7 +16,8 @@ std::string entre(char comilla, const std::string& texto, bool doblar_barra) {
 
 }  // namespace
 
-std::string sql_literal(const std::string& valor, bool barra_invertida_literal) {
+std::string sql_literal(const std::string& valor,
+                        bool barra_invertida_literal) {
   return entre('\'', valor, !barra_invertida_literal);
 }
 

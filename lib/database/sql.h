@@ -14,7 +14,8 @@
 // With `barra_invertida_literal` true (a server in NO_BACKSLASH_ESCAPES mode,
 // which takes a backslash as itself) backslashes are left alone. Every other
 // byte, NUL included, is copied as it is.
-std::string sql_literal(const std::string& valor, bool barra_invertida_literal = false);
+std::string sql_literal(const std::string& valor,
+                        bool barra_invertida_literal = false);
 
 // The name as a quoted identifier: enclosed in backquotes, every inner
 // backquote doubled. Dots and spaces stay inside the name, so a qualified

@@ -23,9 +23,13 @@ struct Columna {
 // each column clause.
 struct Tabla {
   template <std::size_t N>
-  constexpr Tabla(const char* n, int ancho, const char* k, const Columna (&c)[N],
-                  const char* sep = ", ")
-      : nombre(n), ancho_nombre(ancho), clave(k), columnas(c), num_columnas(N),
+  constexpr Tabla(const char* n, int ancho, const char* k,
+                  const Columna (&c)[N], const char* sep = ", ")
+      : nombre(n),
+        ancho_nombre(ancho),
+        clave(k),
+        columnas(c),
+        num_columnas(N),
         separador(sep) {}
   const char* nombre;
   int ancho_nombre;
@@ -77,7 +81,8 @@ constexpr Columna kConceptosNom[] = {
     {"CONVERTIR_CERO", "decimal(1,0)", "0"},
     {"CONVERTIR_CERO_LN", "varchar(250)", "''"},
     {"FORMULA", "varchar(250)", "''"},
-    {"CONDICION_##", "varchar(250)", "''", 8, 3},  // in turn: CONDICION_01, EJECUTA_C01_A, ...
+    {"CONDICION_##", "varchar(250)", "''", 8,
+     3},  // in turn: CONDICION_01, EJECUTA_C01_A, ...
     {"EJECUTA_C##_A", "varchar(250)", "''"},
     {"EJECUTA_C##_B", "varchar(250)", "''"},
     {"TITULO_COM_##", "varchar(50)", "''", 10},
@@ -97,14 +102,10 @@ constexpr Columna kTablasR1[] = {
 };
 // 01_05_tablas_r2
 constexpr Columna kTablasR2[] = {
-    {"ID_TABLA", "char(3)", "''"},
-    {"CONSECUTIVO", "char(4)", "''"},
-    {"DESCRIPCION", "varchar(80)", "''"},
-    {"INFERIOR", "decimal(14,5)", "0"},
-    {"SUPERIOR", "decimal(14,5)", "0"},
-    {"IMPORTE_01", "decimal(14,5)", "0"},
-    {"IMPORTE_02", "decimal(8,5)", "0"},
-    {"IMPORTE_03", "decimal(14,5)", "0"},
+    {"ID_TABLA", "char(3)", "''"},        {"CONSECUTIVO", "char(4)", "''"},
+    {"DESCRIPCION", "varchar(80)", "''"}, {"INFERIOR", "decimal(14,5)", "0"},
+    {"SUPERIOR", "decimal(14,5)", "0"},   {"IMPORTE_01", "decimal(14,5)", "0"},
+    {"IMPORTE_02", "decimal(8,5)", "0"},  {"IMPORTE_03", "decimal(14,5)", "0"},
     {"IMPORTE_04", "decimal(8,5)", "0"},
 };
 // 01_07_catalogos_r1
@@ -374,16 +375,11 @@ constexpr Columna kUsuariosR1[] = {
 };
 // 01_36_usuarios_r2
 constexpr Columna kUsuariosR2[] = {
-    {"ID_TIPO", "char(1)", "''"},
-    {"ID_USUARIO", "varchar(50)", "''"},
-    {"ID_PROGRAMA", "varchar(25)", "''"},
-    {"INSERTAR", "decimal(1,0)", "0"},
-    {"ACTUALIZAR", "decimal(1,0)", "0"},
-    {"BORRAR", "decimal(1,0)", "0"},
-    {"TIPOSNOM", "varchar(250)", "''"},
-    {"AREAS", "varchar(250)", "''"},
-    {"CAMPOS", "varchar(250)", "''"},
-    {"PROCESOS", "varchar(250)", "''"},
+    {"ID_TIPO", "char(1)", "''"},         {"ID_USUARIO", "varchar(50)", "''"},
+    {"ID_PROGRAMA", "varchar(25)", "''"}, {"INSERTAR", "decimal(1,0)", "0"},
+    {"ACTUALIZAR", "decimal(1,0)", "0"},  {"BORRAR", "decimal(1,0)", "0"},
+    {"TIPOSNOM", "varchar(250)", "''"},   {"AREAS", "varchar(250)", "''"},
+    {"CAMPOS", "varchar(250)", "''"},     {"PROCESOS", "varchar(250)", "''"},
 };
 // 01_36_usupervisor_r1
 constexpr Columna kUsupervisorR1[] = {
@@ -395,14 +391,10 @@ constexpr Columna kUsupervisorR1[] = {
 };
 // 01_36_usupervisor_r2
 constexpr Columna kUsupervisorR2[] = {
-    {"ID_SUPERVISOR", "varchar(20)", "''"},
-    {"ID_CECO", "varchar(24)", "''"},
-    {"ID_NOMINA", "varchar(11)", "''"},
-    {"CONCEPTOS", "varchar(250)", "''"},
-    {"VIGENCIA_F", "date", "'1970-01-01'"},
-    {"VIGENCIA_H", "char(8)", "''"},
-    {"CIERRE_F", "date", "'1970-01-01'"},
-    {"CIERRE_H", "char(8)", "''"},
+    {"ID_SUPERVISOR", "varchar(20)", "''"}, {"ID_CECO", "varchar(24)", "''"},
+    {"ID_NOMINA", "varchar(11)", "''"},     {"CONCEPTOS", "varchar(250)", "''"},
+    {"VIGENCIA_F", "date", "'1970-01-01'"}, {"VIGENCIA_H", "char(8)", "''"},
+    {"CIERRE_F", "date", "'1970-01-01'"},   {"CIERRE_H", "char(8)", "''"},
     {"ESTADO", "decimal(1,0)", "1"},
 };
 // 01_91_bitacora_mov
@@ -442,17 +434,15 @@ constexpr Columna kVacacionesR2[] = {
 };
 // 99_01_codigos_postales
 constexpr Columna kCodigosPostales[] = {
-    {"CONSECUTIVO", "char(8)", "''"},
-    {"CODIGO_POSTAL", "char(5)", "''"},
-    {"COLONIA", "varchar(50)", "''"},
-    {"MUNICIPIO", "varchar(50)", "''"},
-    {"CIUDAD", "varchar(50)", "''"},
-    {"ESTADO", "varchar(50)", "''"},
+    {"CONSECUTIVO", "char(8)", "''"}, {"CODIGO_POSTAL", "char(5)", "''"},
+    {"COLONIA", "varchar(50)", "''"}, {"MUNICIPIO", "varchar(50)", "''"},
+    {"CIUDAD", "varchar(50)", "''"},  {"ESTADO", "varchar(50)", "''"},
 };
 
 constexpr Tabla kTablasConfig[] = {
     {"01_01_tipos_nom", 29, "ID_TIPO_NOMINA", kTiposNom},
-    {"01_03_conceptos_nom", 21, "ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO", kConceptosNom},
+    {"01_03_conceptos_nom", 21, "ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO",
+     kConceptosNom},
     {"01_05_tablas_r1", 21, "ID_TABLA", kTablasR1},
     {"01_05_tablas_r2", 17, "ID_TABLA, CONSECUTIVO", kTablasR2},
     {"01_07_catalogos_r1", 17, "ID_CATALOGO", kCatalogosR1},
@@ -460,17 +450,25 @@ constexpr Tabla kTablasConfig[] = {
 };
 
 constexpr Tabla kTablaEmpleados = {"", 21, "ID_EMPLEADO", kEmpleados};
-constexpr Tabla kTablaNominas = {"", 21, "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
-                                 kNominas};
-constexpr Tabla kTablaReportes = {"", 13, "ID_GRUPO, RENGLON, COLUMNA", kReportes, ","};
+constexpr Tabla kTablaNominas = {
+    "", 21, "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
+    kNominas};
+constexpr Tabla kTablaReportes = {"", 13, "ID_GRUPO, RENGLON, COLUMNA",
+                                  kReportes, ","};
 
 constexpr Tabla kTablasGenerales[] = {
     {"01_11_id_empresa", 21, "ID_EMPRESA", kIdEmpresa},
     {"01_16_empleados_r2", 13, "ID_EMPLEADO", kEmpleadosR2},
-    {"01_21_apl_dist_aus", 21, "ID_EMPLEADO, ID_TIPO_NOMINA, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO", kAplDistAus},
-    {"01_21_captura_masiva", 17, "ID_SUPERVISOR, ID_CECO, ID_NOMINA, CONSECUTIVO", kCapturaMasiva},
+    {"01_21_apl_dist_aus", 21,
+     "ID_EMPLEADO, ID_TIPO_NOMINA, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, "
+     "CONSECUTIVO",
+     kAplDistAus},
+    {"01_21_captura_masiva", 17,
+     "ID_SUPERVISOR, ID_CECO, ID_NOMINA, CONSECUTIVO", kCapturaMasiva},
     {"01_26_indice_nom", 21, "ID_TABLA_NOM", kIndiceNom},
-    {"01_31_prestamos", 21, "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO", kPrestamos},
+    {"01_31_prestamos", 21,
+     "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
+     kPrestamos},
     {"01_36_usuarios_r1", 21, "ID_TIPO, ID_USUARIO", kUsuariosR1},
     {"01_36_usuarios_r2", 13, "ID_TIPO, ID_USUARIO, ID_PROGRAMA", kUsuariosR2},
     {"01_36_usupervisor_r1", 21, "ID_SUPERVISOR", kUsupervisorR1},
@@ -480,7 +478,9 @@ constexpr Tabla kTablasGenerales[] = {
 
 constexpr Tabla kTablasVacaciones[] = {
     {"05_01_vacaciones_r1", 17, "ID_EMPLEADO, ID_PERIODO", kVacacionesR1},
-    {"05_01_vacaciones_r2", 21, "ID_EMPLEADO, ID_PERIODO, ID_TIPO_NOMINA, NUM_NOMINA, PERIODO_NOMINA_I", kVacacionesR2},
+    {"05_01_vacaciones_r2", 21,
+     "ID_EMPLEADO, ID_PERIODO, ID_TIPO_NOMINA, NUM_NOMINA, PERIODO_NOMINA_I",
+     kVacacionesR2},
 };
 
 constexpr Tabla kTablasComple[] = {
@@ -518,14 +518,16 @@ std::string numerado(const char* patron, int n) {
   std::string nombre(patron);
   std::size_t p = nombre.find("##");
   if (p != std::string::npos) {
-    const char digitos[] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    const char digitos[] = {static_cast<char>('0' + n / 10),
+                            static_cast<char>('0' + n % 10)};
     nombre.replace(p, 2, digitos, 2);
   }
   return nombre;
 }
 
 // The CREATE TABLE statement of `t` under the names given.
-std::string sentencia(const std::string& db, const std::string& nombre, const Tabla& t) {
+std::string sentencia(const std::string& db, const std::string& nombre,
+                      const Tabla& t) {
   std::string s = "create table " + db + "." + nombre + "( ";
   for (std::size_t i = 0; i < t.num_columnas; i += t.columnas[i].bloque) {
     const Columna& primera = t.columnas[i];
@@ -547,7 +549,8 @@ std::string sentencia(const std::string& db, const std::string& nombre, const Ta
 }
 
 // The table whose slot holds the first occurrence of `tabla` in the list.
-std::string buscar(const Lista& lista, const std::string& db, const std::string& tabla) {
+std::string buscar(const Lista& lista, const std::string& db,
+                   const std::string& tabla) {
   std::string texto;
   for (std::size_t i = 0; i < lista.num_tablas; ++i) {
     anexar_justificado(&texto, lista.tablas[i].nombre, lista.ancho_ranura);

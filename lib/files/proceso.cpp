@@ -33,7 +33,8 @@ int lanzar(const std::vector<std::string>& argumentos,
 
   std::vector<char*> argv;
   argv.reserve(argumentos.size() + 1);
-  for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : argumentos)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t acciones;
@@ -41,7 +42,8 @@ int lanzar(const std::vector<std::string>& argumentos,
   if (fd >= 0) posix_spawn_file_actions_adddup2(&acciones, fd, STDOUT_FILENO);
 
   pid_t pid = 0;
-  int error = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+  int error =
+      posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&acciones);
   if (fd >= 0) close(fd);
   if (error != 0) return -1;

@@ -31,7 +31,8 @@ int ejecutar_programa(const std::vector<std::string>& argumentos,
 // real implementation back. Returns the replacement installed before.
 //
 //   auto previo = sustituir_ejecutar_programa(
-//       [](const std::vector<std::string>&, const std::string&) { return -1; });
+//       [](const std::vector<std::string>&, const std::string&) { return -1;
+//       });
 //   ...
 //   sustituir_ejecutar_programa(previo);
 using ejecutor_programa = int (*)(const std::vector<std::string>& argumentos,

@@ -41,7 +41,7 @@ struct est_sgbd {
 
 // The company's databases.
 struct est_bd {
-  std::string nombre;     // company database
+  std::string nombre;  // company database
   std::string dato6;
   std::string dato7;
   std::string historica;  // employee tables of closed payrolls

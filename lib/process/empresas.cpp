@@ -31,11 +31,11 @@ std::string o_error(std::string resultado) {
 }  // namespace
 
 std::string referencia_empresa(std::string clave) {
-  return o_error(
-      CL002_CADENAS::conver_ab(CL002_CADENAS::token_c(linea_de(clave), '|', 1), 0));
+  return o_error(CL002_CADENAS::conver_ab(
+      CL002_CADENAS::token_c(linea_de(clave), '|', 1), 0));
 }
 
 std::string nbd_empresa(std::string clave) {
-  return o_error(
-      CL002_CADENAS::subcadena(CL002_CADENAS::token_c(linea_de(clave), '|', 4), 11, 3));
+  return o_error(CL002_CADENAS::subcadena(
+      CL002_CADENAS::token_c(linea_de(clave), '|', 4), 11, 3));
 }

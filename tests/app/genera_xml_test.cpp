@@ -40,12 +40,32 @@ const string kAviso =
 
 // The 123 field names, put together here apart from the program's own list.
 string lista_nombres() {
-  std::vector<string> n = {
-      "ID_EMPLEADO", "MOVIMIENTO", "APELLIDO_PATERNO", "APELLIDO_MATERNO",
-      "NOMBRE", "SEXO", "RFC", "CURP", "SEGURIDAD_SOCIAL", "FECHA_IR", "BAJA",
-      "FECHA_BAJA", "CAUSA_BAJA", "TIPO_CONTRATO", "VEN_CONTRATO", "AREA",
-      "DEPTO", "SUBDEPTO", "PUESTO", "PLAZA", "CLASIFICADOR", "DHQ_TRABAJA",
-      "TURNO", "SUELDO_ACTUAL", "SUELDO_ACTUAL_FMOD", "SUELDO_ANTERIOR"};
+  std::vector<string> n = {"ID_EMPLEADO",
+                           "MOVIMIENTO",
+                           "APELLIDO_PATERNO",
+                           "APELLIDO_MATERNO",
+                           "NOMBRE",
+                           "SEXO",
+                           "RFC",
+                           "CURP",
+                           "SEGURIDAD_SOCIAL",
+                           "FECHA_IR",
+                           "BAJA",
+                           "FECHA_BAJA",
+                           "CAUSA_BAJA",
+                           "TIPO_CONTRATO",
+                           "VEN_CONTRATO",
+                           "AREA",
+                           "DEPTO",
+                           "SUBDEPTO",
+                           "PUESTO",
+                           "PLAZA",
+                           "CLASIFICADOR",
+                           "DHQ_TRABAJA",
+                           "TURNO",
+                           "SUELDO_ACTUAL",
+                           "SUELDO_ACTUAL_FMOD",
+                           "SUELDO_ANTERIOR"};
   for (int i = 1; i <= 5; ++i) {
     string s = "SCOMPLE_0" + std::to_string(i);
     n.push_back(s);
@@ -58,9 +78,8 @@ string lista_nombres() {
         "KIOSCO_PASSWORD", "KIOSCO_BANDERAS", "KIOSCO_PARAMETROS"}) {
     n.push_back(x);
   }
-  for (auto [prefijo, cuantos] :
-       std::vector<std::pair<string, int>>{{"DCA_", 30}, {"DCN_", 20},
-                                           {"DCF_", 10}, {"TMB_", 10}}) {
+  for (auto [prefijo, cuantos] : std::vector<std::pair<string, int>>{
+           {"DCA_", 30}, {"DCN_", 20}, {"DCF_", 10}, {"TMB_", 10}}) {
     for (int i = 1; i <= cuantos; ++i) {
       n.push_back(prefijo + (i < 10 ? "0" : "") + std::to_string(i));
     }
@@ -114,8 +133,8 @@ string referencia(const string& extracto) {
   string linea;
   while (std::getline(entrada, linea)) {
     if (C::buscar_secuencia("|", linea, 9999) < 123) continue;
-    string id = C::justificar(C::quitar_espacios(C::token_c(linea, '|', 1), 0),
-                              8, '0');
+    string id =
+        C::justificar(C::quitar_espacios(C::token_c(linea, '|', 1), 0), 8, '0');
     string movimiento = C::token_c(linea, '|', 2);
     doc += "<empleado id='" + escapar(id, true) + "' movimiento='" +
            escapar(movimiento, true) + "'>";
@@ -131,8 +150,10 @@ string referencia(const string& extracto) {
                   descripcion(valor, p);
         }
       }
-      if (C::subcadena(nombre, 1, 4) == "TMB_") valor = C::justificar(valor, 8, '0');
-      doc += "<campo id='" + nombre + "'> " + escapar(valor, false) + " </campo>";
+      if (C::subcadena(nombre, 1, 4) == "TMB_")
+        valor = C::justificar(valor, 8, '0');
+      doc +=
+          "<campo id='" + nombre + "'> " + escapar(valor, false) + " </campo>";
     }
     doc += "</empleado>\n";
   }
@@ -171,10 +192,13 @@ bool valida_esquema(const string& documento, string* errores = nullptr) {
 // ---- Tests ----------------------------------------------------------------
 
 TEST(GeneraXml, EjemploDeDosRegistros) {
-  string extracto =
-      registro({{1, "123"}, {2, "A"}, {3, "PEREZ"}, {5, "JUAN"},
-                {16, "12 VENTAS"}, {114, "5"}}) + "\n" +
-      registro({{1, "7"}, {2, "B"}, {17, "3"}}) + "\n";
+  string extracto = registro({{1, "123"},
+                              {2, "A"},
+                              {3, "PEREZ"},
+                              {5, "JUAN"},
+                              {16, "12 VENTAS"},
+                              {114, "5"}}) +
+                    "\n" + registro({{1, "7"}, {2, "B"}, {17, "3"}}) + "\n";
   Resultado r = convertir(extracto);
   EXPECT_EQ(r.hijo.salida, kConcluido);
   EXPECT_EQ(r.hijo.errores, "");
@@ -207,7 +231,8 @@ TEST(GeneraXml, Casos) {
     string lineas;
   } casos[] = {
       {"empty extract", "", ""},
-      {"122 separators is not a record", registro({{1, "1"}, {3, "X"}}, 122), ""},
+      {"122 separators is not a record", registro({{1, "1"}, {3, "X"}}, 122),
+       ""},
       {"only the identifier", registro({{1, "1"}}) + "\n",
        "<empleado id='00000001' movimiento=''></empleado>\n"},
       {"fields after the 123rd are ignored",
@@ -223,7 +248,8 @@ TEST(GeneraXml, Casos) {
       {"a trailing tab stays", registro({{1, "1"}, {5, "ANA\t"}}),
        "<empleado id='00000001' movimiento=''><campo id='NOMBRE'> ANA\t "
        "</campo></empleado>\n"},
-      {"CR LF line ends", registro({{1, "1"}}) + "\r\n" + registro({{1, "2"}}) + "\r\n",
+      {"CR LF line ends",
+       registro({{1, "1"}}) + "\r\n" + registro({{1, "2"}}) + "\r\n",
        "<empleado id='00000001' movimiento=''></empleado>\n"
        "<empleado id='00000002' movimiento=''></empleado>\n"},
       {"last line without a line end", "\n\n" + registro({{1, "3"}}),
@@ -232,12 +258,14 @@ TEST(GeneraXml, Casos) {
        registro({{1, "1"}, {19, "123456789012 GERENTE DE VENTAS"}}),
        "<empleado id='00000001' movimiento=''><campo id='PUESTO'> 56789012 "
        "GERENTE DE VENTAS </campo></empleado>\n"},
-      {"description cut to 150 bytes",
-       registro({{1, "1"}, {18, "7 " + largo}}),
+      {"description cut to 150 bytes", registro({{1, "1"}, {18, "7 " + largo}}),
        "<empleado id='00000001' movimiento=''><campo id='SUBDEPTO'> 00000007 " +
            largo.substr(0, 150) + " </campo></empleado>\n"},
       {"a cut never splits a UTF-8 character",
-       registro({{1, "1"}, {18, "7 " + string(149, 'x') + "\xC3\x91" "A"}}),
+       registro({{1, "1"},
+                 {18, "7 " + string(149, 'x') +
+                          "\xC3\x91"
+                          "A"}}),
        "<empleado id='00000001' movimiento=''><campo id='SUBDEPTO'> 00000007 " +
            string(149, 'x') + " </campo></empleado>\n"},
       {"TMB values justified, long ones keep their last 8",
@@ -245,8 +273,8 @@ TEST(GeneraXml, Casos) {
        "<empleado id='00000001' movimiento=''><campo id='TMB_02'> 00000042 "
        "</campo><campo id='TMB_10'> 23456789 </campo></empleado>\n"},
       {"XML characters escaped",
-       registro({{1, "1&2"}, {2, "A'B"}, {3, "O'HARA & <HIJOS>"},
-                 {16, "1&2 A<B"}}),
+       registro(
+           {{1, "1&2"}, {2, "A'B"}, {3, "O'HARA & <HIJOS>"}, {16, "1&2 A<B"}}),
        "<empleado id='000001&amp;2' movimiento='A&apos;B'><campo "
        "id='APELLIDO_PATERNO'> O'HARA &amp; &lt;HIJOS&gt; </campo><campo "
        "id='AREA'> 000001&amp;2 A&lt;B </campo></empleado>\n"},
@@ -270,19 +298,21 @@ TEST(GeneraXml, LineaDeLosNombresEsUnRegistro) {
   EXPECT_NE(r.documento.find("<empleado id='EMPLEADO' movimiento='MOVIMIENTO'>"
                              "<campo id='APELLIDO_PATERNO'> APELLIDO_PATERNO "),
             string::npos);
-  EXPECT_NE(r.documento.find("<campo id='TMB_10'> 00TMB_10 </campo></empleado>"),
-            string::npos);
+  EXPECT_NE(
+      r.documento.find("<campo id='TMB_10'> 00TMB_10 </campo></empleado>"),
+      string::npos);
 }
 
 // Records of any length are read whole; the old 9999-byte limit split them.
 TEST(GeneraXml, LineasLargas) {
-  string extracto = registro({{1, "1"}, {3, string(9990, 'A')}, {5, "B"}}) + "\n" +
-                    registro({{1, "2"}, {43, string(5 << 20, 'D')}}) + "\n" +
-                    registro({{1, "3"}, {123, string(300000, '7')}});
+  string extracto = registro({{1, "1"}, {3, string(9990, 'A')}, {5, "B"}}) +
+                    "\n" + registro({{1, "2"}, {43, string(5 << 20, 'D')}}) +
+                    "\n" + registro({{1, "3"}, {123, string(300000, '7')}});
   Resultado r = convertir(extracto);
   EXPECT_EQ(r.hijo.salida, kConcluido);
   EXPECT_TRUE(r.documento == referencia(extracto));
-  EXPECT_NE(r.documento.find("<campo id='DIRECCION'> " + string(5 << 20, 'D') + " </campo>"),
+  EXPECT_NE(r.documento.find("<campo id='DIRECCION'> " + string(5 << 20, 'D') +
+                             " </campo>"),
             string::npos);
 }
 
@@ -307,13 +337,13 @@ TEST(GeneraXml, BasuraBinariaSinNul) {
 
 // A field read as a C string ends at a NUL byte, and so does the record.
 TEST(GeneraXml, NulTerminaLosCampos) {
-  string extracto = registro({{1, "1"}, {3, "AB"}, {4, string("C\0D", 3)}, {5, "E"}});
+  string extracto =
+      registro({{1, "1"}, {3, "AB"}, {4, string("C\0D", 3)}, {5, "E"}});
   Resultado r = convertir(extracto);
-  EXPECT_EQ(r.documento,
-            kCabecera +
-                "<empleado id='00000001' movimiento=''><campo "
-                "id='APELLIDO_PATERNO'> AB </campo></empleado>\n" +
-                kPie);
+  EXPECT_EQ(r.documento, kCabecera +
+                             "<empleado id='00000001' movimiento=''><campo "
+                             "id='APELLIDO_PATERNO'> AB </campo></empleado>\n" +
+                             kPie);
   EXPECT_EQ(r.documento, referencia(extracto));
 }
 
@@ -323,12 +353,28 @@ TEST(GeneraXml, AvisoDeUtf8) {
     string extracto;
     bool aviso;
   } casos[] = {
-      {"valid UTF-8", registro({{1, "1"}, {3, "NU\xC3\x91" "EZ"}, {5, "JOS\xC3\x89"}}), false},
-      {"Latin-1 byte", registro({{1, "1"}, {3, "NU\xD1" "EZ"}}), true},
-      {"in a line that is no record", "NU\xD1" "EZ|\n" + registro({{1, "1"}}), true},
+      {"valid UTF-8",
+       registro({{1, "1"},
+                 {3,
+                  "NU\xC3\x91"
+                  "EZ"},
+                 {5, "JOS\xC3\x89"}}),
+       false},
+      {"Latin-1 byte",
+       registro({{1, "1"},
+                 {3,
+                  "NU\xD1"
+                  "EZ"}}),
+       true},
+      {"in a line that is no record",
+       "NU\xD1"
+       "EZ|\n" +
+           registro({{1, "1"}}),
+       true},
       {"overlong form", registro({{1, "1"}, {3, "\xC0\xAF"}}), true},
       {"surrogate", registro({{1, "1"}, {3, "\xED\xA0\x80"}}), true},
-      {"truncated sequence at the end", registro({{1, "1"}}) + "\xE2\x82", true},
+      {"truncated sequence at the end", registro({{1, "1"}}) + "\xE2\x82",
+       true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -387,7 +433,8 @@ TEST(GeneraXml, ArchivosQueNoSePuedenAbrir) {
       {"missing source", d + "/no_existe.txt", d + "/a.xml", kSinOrigen},
       {"source is a directory", d + "/carpeta", d + "/b.xml", kSinOrigen},
       {"destination is a directory", d + "/e.txt", d + "/carpeta", kSinDestino},
-      {"destination in a missing folder", d + "/e.txt", d + "/no/c.xml", kSinDestino},
+      {"destination in a missing folder", d + "/e.txt", d + "/no/c.xml",
+       kSinDestino},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -426,7 +473,8 @@ TEST(GeneraXml, DestinoIgualAlOrigen) {
   const string extracto = registro({{1, "1"}, {3, "PEREZ"}}) + "\n";
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   ASSERT_EQ(symlink(origen.c_str(), (dir.ruta() + "/enlace").c_str()), 0);
-  for (const string& destino : {origen, dir.ruta() + "/enlace", dir.ruta() + "/./e.txt"}) {
+  for (const string& destino :
+       {origen, dir.ruta() + "/enlace", dir.ruta() + "/./e.txt"}) {
     SCOPED_TRACE(destino);
     Hijo h = ejecutar({TARELK_07, origen, destino});
     EXPECT_EQ(h.salida, kSinDestino);
@@ -443,7 +491,10 @@ TEST(GeneraXml, DiscoLleno) {
     const string origen = dir.ruta() + "/e.txt";
     string extracto;
     for (size_t i = 0; i < registros; ++i) {
-      extracto += registro({{1, std::to_string(i)}, {3, "PEREZ"}, {43, string(100, 'C')}}) + "\n";
+      extracto +=
+          registro(
+              {{1, std::to_string(i)}, {3, "PEREZ"}, {43, string(100, 'C')}}) +
+          "\n";
     }
     ASSERT_TRUE(escribir_archivo(origen, extracto));
     Hijo h = ejecutar({TARELK_07, origen, "/dev/full"});
@@ -461,19 +512,35 @@ TEST(GeneraXml, PropiedadIgualALaReferencia) {
   };
   auto valor = [&]() -> string {
     switch (azar() % 12) {
-      case 0: case 1: case 2: case 3: case 4: return "";
-      case 5: return std::to_string(azar() % 100000000);
-      case 6: return uno_de({"PEREZ", "NU\xC3\x91" "EZ", "G\xC3\x93MEZ", "DE LA CRUZ", "ANA"});
-      case 7: return uno_de({" \t X", "Y  ", "\tZ\t", "  ", " 12 AB  "});
-      case 8: return uno_de({"&", "<a>", "O'HARA", "x&y<z>'", "]]>"});
-      case 9: return std::to_string(azar() % 5000) + " " + uno_de({"VENTAS", "CONTABILIDAD  GENERAL", "A&B"});
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        return "";
+      case 5:
+        return std::to_string(azar() % 100000000);
+      case 6:
+        return uno_de({"PEREZ",
+                       "NU\xC3\x91"
+                       "EZ",
+                       "G\xC3\x93MEZ", "DE LA CRUZ", "ANA"});
+      case 7:
+        return uno_de({" \t X", "Y  ", "\tZ\t", "  ", " 12 AB  "});
+      case 8:
+        return uno_de({"&", "<a>", "O'HARA", "x&y<z>'", "]]>"});
+      case 9:
+        return std::to_string(azar() % 5000) + " " +
+               uno_de({"VENTAS", "CONTABILIDAD  GENERAL", "A&B"});
       case 10: {
         string d = std::to_string(azar() % 99) + " ";
         size_t n = 140 + azar() % 20;
-        for (size_t i = 0; i < n; ++i) d += (azar() % 3 == 0) ? "\xC3\xA9" : "e";
+        for (size_t i = 0; i < n; ++i)
+          d += (azar() % 3 == 0) ? "\xC3\xA9" : "e";
         return d;
       }
-      default: return string(1 + azar() % 40, static_cast<char>('a' + azar() % 26));
+      default:
+        return string(1 + azar() % 40, static_cast<char>('a' + azar() % 26));
     }
   };
   for (int vuelta = 0; vuelta < 25; ++vuelta) {
@@ -481,7 +548,8 @@ TEST(GeneraXml, PropiedadIgualALaReferencia) {
     string extracto;
     int lineas = 1 + static_cast<int>(azar() % 40);
     for (int l = 0; l < lineas; ++l) {
-      int separadores = azar() % 8 == 0 ? 120 + static_cast<int>(azar() % 10) : 123;
+      int separadores =
+          azar() % 8 == 0 ? 120 + static_cast<int>(azar() % 10) : 123;
       std::map<int, string> campos;
       for (int i = 1; i <= separadores; ++i) {
         campos[i] = valor();
@@ -521,11 +589,25 @@ TEST(GeneraXml, PropiedadSinEscapes) {
   auto valor = [&](bool con_blancos) -> string {
     string v;
     switch (azar() % 8) {
-      case 0: case 1: case 2: case 3: return "";
-      case 4: v = letras(1 + azar() % 40); break;
-      case 5: v = std::to_string(azar() % 1000000000); break;
-      case 6: v = std::to_string(azar() % 5000) + " " + letras(azar() % 170); break;
-      default: v = "NU\xC3\x91" "EZ DE LA " + letras(10 + azar() % 30); break;
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        return "";
+      case 4:
+        v = letras(1 + azar() % 40);
+        break;
+      case 5:
+        v = std::to_string(azar() % 1000000000);
+        break;
+      case 6:
+        v = std::to_string(azar() % 5000) + " " + letras(azar() % 170);
+        break;
+      default:
+        v = "NU\xC3\x91"
+            "EZ DE LA " +
+            letras(10 + azar() % 30);
+        break;
     }
     if (con_blancos && azar() % 4 == 0) v = string(azar() % 3, ' ') + "\t" + v;
     if (con_blancos && azar() % 4 == 0) v += string(1 + azar() % 3, ' ');
@@ -553,11 +635,21 @@ TEST(Esquema, RechazaLoQueNoEsElDocumento) {
     const char* caso;
     string documento;
   } casos[] = {
-      {"unknown field", kCabecera + empleado + "<campo id='NO_EXISTE'> 1 </campo></empleado>\n" + kPie},
-      {"identifier as a field", kCabecera + empleado + "<campo id='ID_EMPLEADO'> 1 </campo></empleado>\n" + kPie},
-      {"field twice", kCabecera + empleado + "<campo id='RFC'> A </campo><campo id='RFC'> B </campo></empleado>\n" + kPie},
-      {"identifier too long", kCabecera + "<empleado id='123456789' movimiento='A'></empleado>\n" + kPie},
-      {"no company", "<?xml version='1.0' encoding='UTF-8'?>\n<contenido>\n</contenido>\n"},
+      {"unknown field", kCabecera + empleado +
+                            "<campo id='NO_EXISTE'> 1 </campo></empleado>\n" +
+                            kPie},
+      {"identifier as a field",
+       kCabecera + empleado +
+           "<campo id='ID_EMPLEADO'> 1 </campo></empleado>\n" + kPie},
+      {"field twice", kCabecera + empleado +
+                          "<campo id='RFC'> A </campo><campo id='RFC'> B "
+                          "</campo></empleado>\n" +
+                          kPie},
+      {"identifier too long",
+       kCabecera + "<empleado id='123456789' movimiento='A'></empleado>\n" +
+           kPie},
+      {"no company",
+       "<?xml version='1.0' encoding='UTF-8'?>\n<contenido>\n</contenido>\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -577,7 +669,8 @@ TEST(Esquema, ExtractoDeEjemplo) {
   // Every line of the sample is a record.
   size_t registros = 0, empleados = 0;
   std::istringstream lineas(extracto);
-  for (string l; std::getline(lineas, l);) registros += C::buscar_secuencia("|", l, 9999) == 123;
+  for (string l; std::getline(lineas, l);)
+    registros += C::buscar_secuencia("|", l, 9999) == 123;
   for (size_t p = r.documento.find("<empleado "); p != string::npos;
        p = r.documento.find("<empleado ", p + 1)) {
     ++empleados;

@@ -14,7 +14,8 @@
 namespace {
 
 const char kNoResponde[] =
-    "Error: No es posible ejecutar la instruccion debido a que el SGBD no responde, "
+    "Error: No es posible ejecutar la instruccion debido a que el SGBD no "
+    "responde, "
     "conexion no establecida o perdida.   >>   Mensaje del SGBD: ";
 const char kFueraDeRango[] =
     "El numero de registro requerido esta fuera del rango de la consulta.";
@@ -30,12 +31,15 @@ class Sesion : public ::testing::Test {
   void SetUp() override {
     db = std::string("prueba_bd_") +
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(ejecutar_admin("drop database if exists " + db + "; create database " + db + "; " +
-                             CL005_TABLAS::tb_generales(db, "01_36_usuarios_r1") +
-                             "; insert into " + db + ".01_36_usuarios_r1 (ID_TIPO, ID_USUARIO, "
-                             "NOMBRE, SESION) values ('U', 'ana', 'Ana', 1), ('U', 'luis', "
-                             "'Luis', 0), ('U', 'eva', 'Eva', 0)"),
-              "");
+    ASSERT_EQ(
+        ejecutar_admin(
+            "drop database if exists " + db + "; create database " + db + "; " +
+            CL005_TABLAS::tb_generales(db, "01_36_usuarios_r1") +
+            "; insert into " + db +
+            ".01_36_usuarios_r1 (ID_TIPO, ID_USUARIO, "
+            "NOMBRE, SESION) values ('U', 'ana', 'Ana', 1), ('U', 'luis', "
+            "'Luis', 0), ('U', 'eva', 'Eva', 0)"),
+        "");
     ASSERT_TRUE(conectar_prueba(&bd));
     usuarios = db + ".01_36_usuarios_r1";
   }
@@ -80,17 +84,22 @@ TEST(BdMysqlConexion, FalloNoMuestraLaPassword) {
     CL005_BD_MYSQL bd;
     EXPECT_EQ(bd.conectar_sgbd(s.host, c.usuario, c.password, c.puerto), 0);
     EXPECT_EQ(bd.conectado, 0);
-    EXPECT_TRUE(empieza(bd.mensaje,
-                        "No es posible conectar al SGBD con la cadena de conexion -> Servidor: " +
-                            s.host + ", Usuario: " + c.usuario + ", Password: ********, Puerto: " +
-                            std::to_string(c.puerto) + "   >>   Mensaje del SGBD: "))
+    EXPECT_TRUE(empieza(
+        bd.mensaje,
+        "No es posible conectar al SGBD con la cadena de conexion -> "
+        "Servidor: " +
+            s.host + ", Usuario: " + c.usuario +
+            ", Password: ********, Puerto: " + std::to_string(c.puerto) +
+            "   >>   Mensaje del SGBD: "))
         << bd.mensaje;
-    EXPECT_GT(bd.mensaje.size(), bd.mensaje.find("SGBD: ") + 6) << "no server text";
+    EXPECT_GT(bd.mensaje.size(), bd.mensaje.find("SGBD: ") + 6)
+        << "no server text";
     if (!c.password.empty()) {
       EXPECT_EQ(bd.mensaje.find(c.password), std::string::npos);
     }
     // A failed object can try again.
-    EXPECT_EQ(bd.conectar_sgbd(s.host, s.usuario, s.password, s.puerto), 1) << bd.mensaje;
+    EXPECT_EQ(bd.conectar_sgbd(s.host, s.usuario, s.password, s.puerto), 1)
+        << bd.mensaje;
     bd.desconectar_sgbd();
   }
 }
@@ -102,14 +111,17 @@ TEST_F(Sesion, ConectarDeNuevoNoHaceNada) {
 }
 
 TEST_F(Sesion, Modos) {
-  ASSERT_EQ(bd.ejecutar_isql(1, "select * from " + usuarios + " order by ID_USUARIO"), 1);
+  ASSERT_EQ(
+      bd.ejecutar_isql(1, "select * from " + usuarios + " order by ID_USUARIO"),
+      1);
   EXPECT_EQ(bd.num_registros, 3);
   EXPECT_EQ(bd.num_campos, 8);
   EXPECT_EQ(bd.consulta_abierta, 1);
   EXPECT_EQ(bd.registro_actual, 0);
 
   // Modes 2 and 3 leave the held result in place.
-  ASSERT_EQ(bd.ejecutar_isql(2, "update " + usuarios + " set SESION = 1"), 1) << bd.mensaje;
+  ASSERT_EQ(bd.ejecutar_isql(2, "update " + usuarios + " set SESION = 1"), 1)
+      << bd.mensaje;
   EXPECT_EQ(bd.filas_afectadas, 2);
   EXPECT_EQ(bd.actualizacion_ejecutada, 1);
   ASSERT_EQ(bd.ejecutar_isql(3, "update " + usuarios + " set SESION = 0"), 1);
@@ -123,18 +135,23 @@ TEST_F(Sesion, Modos) {
   EXPECT_EQ(bd.filas_afectadas, 0);
 
   // Nothing found: done, no rows.
-  ASSERT_EQ(bd.ejecutar_isql(1, "select * from " + usuarios + " where ID_USUARIO = 'zoe'"), 1);
+  ASSERT_EQ(bd.ejecutar_isql(
+                1, "select * from " + usuarios + " where ID_USUARIO = 'zoe'"),
+            1);
   EXPECT_EQ(bd.num_registros, 0);
   EXPECT_EQ(bd.registro_actual, -1);
   EXPECT_EQ(bd.consulta_abierta, 1);
 
   // A mode-1 statement without a result set: done, nothing held.
-  ASSERT_EQ(bd.ejecutar_isql(1, "update " + usuarios + " set SESION = 0"), 1) << bd.mensaje;
+  ASSERT_EQ(bd.ejecutar_isql(1, "update " + usuarios + " set SESION = 0"), 1)
+      << bd.mensaje;
   EXPECT_EQ(bd.consulta_abierta, 0);
   EXPECT_EQ(bd.num_registros, 0);
 
   // Another mode runs the statement and reports 0 with no text.
-  EXPECT_EQ(bd.ejecutar_isql(7, "delete from " + usuarios + " where ID_USUARIO = 'eva'"), 0);
+  EXPECT_EQ(bd.ejecutar_isql(
+                7, "delete from " + usuarios + " where ID_USUARIO = 'eva'"),
+            0);
   EXPECT_EQ(bd.mensaje, "");
   EXPECT_EQ(bd.existe(3, db, "01_36_usuarios_r1", "1 = 1"), 2);
 
@@ -147,7 +164,8 @@ TEST_F(Sesion, ConsultaRechazadaNoDejaResultado) {
   ASSERT_EQ(bd.ejecutar_isql(1, "select * from " + usuarios), 1);
   std::string mala = "select * from " + db + ".no_existe";
   EXPECT_EQ(bd.ejecutar_isql(1, mala), 0);
-  EXPECT_TRUE(empieza(bd.mensaje, "No es posible ejecutar la instruccion: [ " + mala +
+  EXPECT_TRUE(empieza(bd.mensaje, "No es posible ejecutar la instruccion: [ " +
+                                      mala +
                                       " ]   >>   Mensaje del SGBD: Table "))
       << bd.mensaje;
   EXPECT_EQ(bd.consulta_abierta, 0);
@@ -161,8 +179,8 @@ TEST_F(Sesion, ConsultaRechazadaNoDejaResultado) {
 }
 
 TEST_F(Sesion, ValorCampo) {
-  ASSERT_EQ(bd.ejecutar_isql(1, "select ID_USUARIO, NOMBRE, SESION from " + usuarios +
-                                    " order by ID_USUARIO"),
+  ASSERT_EQ(bd.ejecutar_isql(1, "select ID_USUARIO, NOMBRE, SESION from " +
+                                    usuarios + " order by ID_USUARIO"),
             1);
   struct Caso {
     const char* campo;
@@ -191,8 +209,10 @@ TEST_F(Sesion, ValorCampo) {
 }
 
 TEST_F(Sesion, NulosYValoresDelRegistro) {
-  ASSERT_EQ(bd.ejecutar_isql(1, "select 'a' as A, NULL as B, 'c' as C union all "
-                                "select 'd', 'e', NULL union all select NULL, NULL, NULL"),
+  ASSERT_EQ(bd.ejecutar_isql(
+                1,
+                "select 'a' as A, NULL as B, 'c' as C union all "
+                "select 'd', 'e', NULL union all select NULL, NULL, NULL"),
             1);
   bd.mensaje = "previo";
   EXPECT_EQ(bd.valor_campo("B", 1), "NULL");
@@ -202,8 +222,10 @@ TEST_F(Sesion, NulosYValoresDelRegistro) {
   EXPECT_EQ(bd.valores_campos_registro(), "");
   EXPECT_EQ(bd.valores_campos_registro(), "");  // past the last row
 
-  ASSERT_EQ(bd.ejecutar_isql(1, "select 'a' as A, NULL as B, 'c' as C union all select 'x', "
-                                "'y', 'z'"),
+  ASSERT_EQ(bd.ejecutar_isql(
+                1,
+                "select 'a' as A, NULL as B, 'c' as C union all select 'x', "
+                "'y', 'z'"),
             1);
   EXPECT_EQ(bd.valores_campos_registro(), "a|c|");
   EXPECT_EQ(bd.valores_campos_registro(), "x|y|z|");
@@ -213,17 +235,24 @@ TEST_F(Sesion, NulosYValoresDelRegistro) {
 }
 
 TEST_F(Sesion, InfoCampo) {
-  ASSERT_EQ(ejecutar_admin("create table " + db + ".tipos (T text, F datetime, I int)"), "");
-  ASSERT_EQ(bd.ejecutar_isql(1, "select u.ID_TIPO, u.ID_USUARIO, u.SESION, u.VIGENCIA_FECHA_01, "
-                                "t.T, t.F, t.I, 1.25 as ID_TIPO from " + usuarios +
-                                    " u left join " + db + ".tipos t on 1 = 1"),
-            1)
+  ASSERT_EQ(ejecutar_admin("create table " + db +
+                           ".tipos (T text, F datetime, I int)"),
+            "");
+  ASSERT_EQ(
+      bd.ejecutar_isql(
+          1,
+          "select u.ID_TIPO, u.ID_USUARIO, u.SESION, u.VIGENCIA_FECHA_01, "
+          "t.T, t.F, t.I, 1.25 as ID_TIPO from " +
+              usuarios + " u left join " + db + ".tipos t on 1 = 1"),
+      1)
       << bd.mensaje;
   struct Caso {
     const char* campo;
     int indice, tipo;
-  } casos[] = {{"id_tipo", 0, 1}, {"ID_USUARIO", 1, 2}, {"SESION", 2, 3},
-               {"VIGENCIA_FECHA_01", 3, 0}, {"T", 4, 5}, {"F", 5, 4}, {"I", 6, 0}};
+  } casos[] = {{"id_tipo", 0, 1}, {"ID_USUARIO", 1, 2},
+               {"SESION", 2, 3},  {"VIGENCIA_FECHA_01", 3, 0},
+               {"T", 4, 5},       {"F", 5, 4},
+               {"I", 6, 0}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.campo);
     EXPECT_EQ(bd.info_campo(c.campo), c.indice);
@@ -250,8 +279,10 @@ TEST_F(Sesion, CalcularFormula) {
   std::string r = bd.calcular_formula("nada(");
   EXPECT_TRUE(empieza(r, "ERROR: You have an error in your SQL syntax")) << r;
   EXPECT_EQ(r, "ERROR: " + std::string(mysql_error(bd.conexion)));
-  EXPECT_TRUE(empieza(bd.mensaje, "No es posible ejecutar la instruccion: [ select nada( as "
-                                  "RESULTADO ]"))
+  EXPECT_TRUE(
+      empieza(bd.mensaje,
+              "No es posible ejecutar la instruccion: [ select nada( as "
+              "RESULTADO ]"))
       << bd.mensaje;
 }
 
@@ -261,12 +292,16 @@ TEST_F(Sesion, Existe) {
   EXPECT_EQ(bd.existe(2, db, "01_36_usuarios_r1", ""), 1);
   EXPECT_EQ(bd.existe(2, db, "01_36_usuarios_r2", ""), 0);
   EXPECT_EQ(bd.existe(3, db, "01_36_usuarios_r1", "SESION = 0"), 2);
-  EXPECT_EQ(bd.existe(3, db, "01_36_usuarios_r1", "ID_USUARIO = " + bd.literal("zoe")), 0);
+  EXPECT_EQ(bd.existe(3, db, "01_36_usuarios_r1",
+                      "ID_USUARIO = " + bd.literal("zoe")),
+            0);
   EXPECT_EQ(bd.existe(3, db, "no_existe", "1 = 1"), 0);
   // Any other kind sends an empty statement, which the server refuses.
   EXPECT_EQ(bd.existe(4, db, "01_36_usuarios_r1", ""), 0);
-  EXPECT_TRUE(empieza(bd.mensaje, "No es posible ejecutar la instruccion: [  ]   >>   Mensaje "
-                                  "del SGBD: "))
+  EXPECT_TRUE(
+      empieza(bd.mensaje,
+              "No es posible ejecutar la instruccion: [  ]   >>   Mensaje "
+              "del SGBD: "))
       << bd.mensaje;
 }
 
@@ -275,9 +310,10 @@ TEST_F(Sesion, Existe) {
 TEST_F(Sesion, ExisteConNombresHostiles) {
   const std::string raro = db + "_a'b`c.d e\\";
   const std::string tabla = "t`x.y z'";
-  ASSERT_EQ(ejecutar_admin("create database " + sql_identificador(raro) + "; create table " +
-                           sql_identificador(raro) + "." + sql_identificador(tabla) +
-                           " (N int); insert into " + sql_identificador(raro) + "." +
+  ASSERT_EQ(ejecutar_admin("create database " + sql_identificador(raro) +
+                           "; create table " + sql_identificador(raro) + "." +
+                           sql_identificador(tabla) + " (N int); insert into " +
+                           sql_identificador(raro) + "." +
                            sql_identificador(tabla) + " values (1), (2)"),
             "");
   EXPECT_EQ(bd.existe(1, raro, "", ""), 1);
@@ -306,13 +342,20 @@ TEST_F(Sesion, ExisteConNombresHostiles) {
 // 'Ñandú Peña Ávila' goes through a catalogue table and comes back byte for
 // byte, and the server holds it as 16 characters, not as mangled bytes.
 TEST_F(Sesion, TextoUtf8IdaYVuelta) {
-  const std::string nombre = "\xC3\x91" "and\xC3\xBA" " Pe\xC3\xB1" "a \xC3\x81" "vila";
-  ASSERT_EQ(bd.ejecutar_isql(2, "update " + usuarios + " set NOMBRE = " + bd.literal(nombre) +
+  const std::string nombre =
+      "\xC3\x91"
+      "and\xC3\xBA"
+      " Pe\xC3\xB1"
+      "a \xC3\x81"
+      "vila";
+  ASSERT_EQ(bd.ejecutar_isql(2, "update " + usuarios +
+                                    " set NOMBRE = " + bd.literal(nombre) +
                                     " where ID_USUARIO = 'ana'"),
             1)
       << bd.mensaje;
-  ASSERT_EQ(bd.ejecutar_isql(1, "select NOMBRE, char_length(NOMBRE) as C from " + usuarios +
-                                    " where NOMBRE = " + bd.literal(nombre)),
+  ASSERT_EQ(bd.ejecutar_isql(
+                1, "select NOMBRE, char_length(NOMBRE) as C from " + usuarios +
+                       " where NOMBRE = " + bd.literal(nombre)),
             1);
   ASSERT_EQ(bd.num_registros, 1);
   EXPECT_EQ(bd.valor_campo("NOMBRE", 1), nombre);
@@ -324,7 +367,9 @@ TEST_F(Sesion, TextoUtf8IdaYVuelta) {
 // releases everything (the sanitizer run checks that).
 TEST_F(Sesion, ConexionPerdida) {
   std::string id = bd.calcular_formula("connection_id()");
-  ASSERT_EQ(bd.ejecutar_isql(1, "select ID_USUARIO from " + usuarios + " order by ID_USUARIO"), 1);
+  ASSERT_EQ(bd.ejecutar_isql(1, "select ID_USUARIO from " + usuarios +
+                                    " order by ID_USUARIO"),
+            1);
   ASSERT_EQ(ejecutar_admin("kill " + id), "");
   EXPECT_EQ(bd.ejecutar_isql(2, "update " + usuarios + " set SESION = 1"), 0);
   EXPECT_TRUE(empieza(bd.mensaje, kNoResponde)) << bd.mensaje;
@@ -348,12 +393,15 @@ TEST_F(Sesion, DestructorCierraLaSesion) {
     ASSERT_TRUE(conectar_prueba(&otra));
     id = otra.calcular_formula("connection_id()");
   }
-  std::string viva = "select * from information_schema.processlist where ID = " + id;
-  for (int i = 0; i < 100 && bd.existe(3, "information_schema", "processlist", "ID = " + id) > 0;
+  std::string viva =
+      "select * from information_schema.processlist where ID = " + id;
+  for (int i = 0; i < 100 && bd.existe(3, "information_schema", "processlist",
+                                       "ID = " + id) > 0;
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(bd.existe(3, "information_schema", "processlist", "ID = " + id), 0) << viva;
+  EXPECT_EQ(bd.existe(3, "information_schema", "processlist", "ID = " + id), 0)
+      << viva;
 }
 
 }  // namespace

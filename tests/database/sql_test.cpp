@@ -47,17 +47,22 @@ TEST(Sql, ValoresHostilesEnElServidor) {
       binario,
       std::string(200000, '\'') + std::string(100000, '\\'),
   };
-  ASSERT_EQ(ejecutar_admin("create database if not exists prueba_sql_testigo"), "");
+  ASSERT_EQ(ejecutar_admin("create database if not exists prueba_sql_testigo"),
+            "");
   for (bool sin_escapes : {false, true}) {
     SCOPED_TRACE(sin_escapes ? "NO_BACKSLASH_ESCAPES" : "default sql_mode");
     CL005_BD_MYSQL bd;
     ASSERT_TRUE(conectar_prueba(&bd));
-    ASSERT_EQ(bd.ejecutar_isql(3, sin_escapes ? "set session sql_mode = 'NO_BACKSLASH_ESCAPES'"
-                                              : "set session sql_mode = DEFAULT"),
-              1);
+    ASSERT_EQ(
+        bd.ejecutar_isql(
+            3, sin_escapes ? "set session sql_mode = 'NO_BACKSLASH_ESCAPES'"
+                           : "set session sql_mode = DEFAULT"),
+        1);
     for (const std::string& v : valores) {
       SCOPED_TRACE(v.substr(0, 40));
-      ASSERT_EQ(bd.ejecutar_isql(1, "select " + bd.literal(v) + " as V, 'fin' as W"), 1)
+      ASSERT_EQ(
+          bd.ejecutar_isql(1, "select " + bd.literal(v) + " as V, 'fin' as W"),
+          1)
           << bd.mensaje.substr(0, 300);
       EXPECT_EQ(bd.num_registros, 1);
       EXPECT_EQ(bd.num_campos, 2);
@@ -66,7 +71,9 @@ TEST(Sql, ValoresHostilesEnElServidor) {
       if (sin_escapes) {
         // Backslashes escaped for a server that takes them literally: the
         // value comes back with them doubled, but the literal ends in place.
-        ASSERT_EQ(bd.ejecutar_isql(1, "select " + sql_literal(v) + " as V, 'fin' as W"), 1);
+        ASSERT_EQ(bd.ejecutar_isql(
+                      1, "select " + sql_literal(v) + " as V, 'fin' as W"),
+                  1);
         EXPECT_EQ(bd.num_campos, 2);
         EXPECT_EQ(bd.valor_campo("W", 1), "fin");
       }

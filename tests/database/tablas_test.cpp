@@ -34,44 +34,63 @@ bool empieza(const std::string& texto, const std::string& prefijo) {
 
 TEST(Tablas, ClausulasExactas) {
   std::string tipos = CL005_TABLAS::tb_config("emp", "01_01_tipos_nom");
-  EXPECT_TRUE(empieza(tipos, "create table emp.01_01_tipos_nom( ID_TIPO_NOMINA" +
-                                 std::string(15, ' ') + "char(3)" + std::string(9, ' ') +
-                                 "NOT NULL DEFAULT '', DESCRIPCION"))
+  EXPECT_TRUE(empieza(
+      tipos, "create table emp.01_01_tipos_nom( ID_TIPO_NOMINA" +
+                 std::string(15, ' ') + "char(3)" + std::string(9, ' ') +
+                 "NOT NULL DEFAULT '', DESCRIPCION"))
       << tipos;
   EXPECT_NE(tipos.find("VIGENCIA_FECHA_02" + std::string(12, ' ') + "date" +
-                       std::string(12, ' ') + "NOT NULL DEFAULT '1970-01-01', primary key ( "
-                       "ID_TIPO_NOMINA ) ) " + kCola),
+                       std::string(12, ' ') +
+                       "NOT NULL DEFAULT '1970-01-01', primary key ( "
+                       "ID_TIPO_NOMINA ) ) " +
+                       kCola),
             std::string::npos);
   EXPECT_EQ(tipos.substr(tipos.size() - std::string(kCola).size()), kCola);
 
   std::string conceptos = CL005_TABLAS::tb_config("emp", "01_03_conceptos_nom");
-  EXPECT_TRUE(empieza(conceptos, "create table emp.01_03_conceptos_nom( ID_CONCEPTO_TIPO     "
-                                 "char(1)         NOT NULL DEFAULT '', "));
-  EXPECT_NE(conceptos.find("TI_PRECISION         decimal(2,0)    NOT NULL DEFAULT 2, "),
+  EXPECT_TRUE(
+      empieza(conceptos,
+              "create table emp.01_03_conceptos_nom( ID_CONCEPTO_TIPO     "
+              "char(1)         NOT NULL DEFAULT '', "));
+  EXPECT_NE(conceptos.find(
+                "TI_PRECISION         decimal(2,0)    NOT NULL DEFAULT 2, "),
             std::string::npos);
-  EXPECT_NE(conceptos.find("NOT NULL DEFAULT '1970-01-01', primary key ( ID_CONCEPTO_TIPO, "
-                           "ID_CONCEPTO_CODIGO ) ) DEFAULT"),
-            std::string::npos);
+  EXPECT_NE(
+      conceptos.find(
+          "NOT NULL DEFAULT '1970-01-01', primary key ( ID_CONCEPTO_TIPO, "
+          "ID_CONCEPTO_CODIGO ) ) DEFAULT"),
+      std::string::npos);
   // The condition columns come in threes, in turn.
-  std::size_t c01 = conceptos.find("CONDICION_01 "), a01 = conceptos.find("EJECUTA_C01_A "),
-              b01 = conceptos.find("EJECUTA_C01_B "), c02 = conceptos.find("CONDICION_02 ");
+  std::size_t c01 = conceptos.find("CONDICION_01 "),
+              a01 = conceptos.find("EJECUTA_C01_A "),
+              b01 = conceptos.find("EJECUTA_C01_B "),
+              c02 = conceptos.find("CONDICION_02 ");
   EXPECT_TRUE(c01 < a01 && a01 < b01 && b01 < c02) << conceptos;
-  EXPECT_EQ(CL002_CADENAS::buscar_secuencia("NOT NULL DEFAULT", conceptos, 9999), 68);
+  EXPECT_EQ(
+      CL002_CADENAS::buscar_secuencia("NOT NULL DEFAULT", conceptos, 9999), 68);
 
   // The report table's clauses end with a bare comma.
   std::string reportes = CL005_TABLAS::tb_reportes("emp", "01_41_reportes");
-  EXPECT_TRUE(empieza(reportes, "create table emp.01_41_reportes( ID_GRUPO     decimal(1,0)"
-                                "    NOT NULL DEFAULT 0,RENGLON      "));
-  EXPECT_NE(reportes.find("NOTA         varchar(150)    NOT NULL DEFAULT '',primary key ( "
-                          "ID_GRUPO, RENGLON, COLUMNA ) ) "),
-            std::string::npos);
-  EXPECT_EQ(CL002_CADENAS::buscar_secuencia("NOT NULL DEFAULT", reportes, 9999), 15);
+  EXPECT_TRUE(
+      empieza(reportes,
+              "create table emp.01_41_reportes( ID_GRUPO     decimal(1,0)"
+              "    NOT NULL DEFAULT 0,RENGLON      "));
+  EXPECT_NE(
+      reportes.find(
+          "NOTA         varchar(150)    NOT NULL DEFAULT '',primary key ( "
+          "ID_GRUPO, RENGLON, COLUMNA ) ) "),
+      std::string::npos);
+  EXPECT_EQ(CL002_CADENAS::buscar_secuencia("NOT NULL DEFAULT", reportes, 9999),
+            15);
 
-  std::string empleados = CL005_TABLAS::tb_empleados("emp", "01_16_empleados_r1");
-  EXPECT_TRUE(empieza(empleados, "create table emp.01_16_empleados_r1( ID_EMPLEADO" +
-                                     std::string(10, ' ') + "char(8)" + std::string(9, ' ') +
-                                     "NOT NULL DEFAULT '', "));
-  EXPECT_NE(empleados.find("primary key ( ID_EMPLEADO ) ) "), std::string::npos);
+  std::string empleados =
+      CL005_TABLAS::tb_empleados("emp", "01_16_empleados_r1");
+  EXPECT_TRUE(
+      empieza(empleados, "create table emp.01_16_empleados_r1( ID_EMPLEADO" +
+                             std::string(10, ' ') + "char(8)" +
+                             std::string(9, ' ') + "NOT NULL DEFAULT '', "));
+  EXPECT_NE(empleados.find("primary key ( ID_EMPLEADO ) ) "),
+            std::string::npos);
 
   EXPECT_NE(CL005_TABLAS::tb_generales("emp", "01_21_captura_masiva")
                 .find("CONSECUTIVO      char(6 )        NOT NULL DEFAULT '', "),
@@ -82,8 +101,10 @@ TEST(Tablas, ClausulasExactas) {
 TEST(Tablas, NombresTalCual) {
   EXPECT_TRUE(empieza(CL005_TABLAS::tb_config("", "01_05_tablas_r1"),
                       "create table .01_05_tablas_r1( ID_TABLA"));
-  EXPECT_TRUE(empieza(CL005_TABLAS::tb_empleados("emp", ""), "create table emp.( ID_EMPLEADO"));
-  EXPECT_TRUE(empieza(CL005_TABLAS::tb_nominas("a b", "c`d"), "create table a b.c`d( "));
+  EXPECT_TRUE(empieza(CL005_TABLAS::tb_empleados("emp", ""),
+                      "create table emp.( ID_EMPLEADO"));
+  EXPECT_TRUE(empieza(CL005_TABLAS::tb_nominas("a b", "c`d"),
+                      "create table a b.c`d( "));
 }
 
 TEST(Tablas, BusquedaEnLaLista) {
@@ -98,19 +119,25 @@ TEST(Tablas, BusquedaEnLaLista) {
       {CL005_TABLAS::tb_config, "01_01_TIPOS_NOM", nullptr},
       {CL005_TABLAS::tb_config, "", nullptr},
       {CL005_TABLAS::tb_config, "01_36_usuarios_r1", nullptr},
-      {CL005_TABLAS::tb_generales, "01_36_usupervisor_r2", "01_36_usupervisor_r2"},  // at 181
-      {CL005_TABLAS::tb_generales, "01_91_bitacora_mov", "01_91_bitacora_mov"},  // at 201
-      {CL005_TABLAS::tb_generales, "a01_26", "01_26_indice_nom"},  // at 80, end of slot 4
+      {CL005_TABLAS::tb_generales, "01_36_usupervisor_r2",
+       "01_36_usupervisor_r2"},  // at 181
+      {CL005_TABLAS::tb_generales, "01_91_bitacora_mov",
+       "01_91_bitacora_mov"},  // at 201
+      {CL005_TABLAS::tb_generales, "a01_26",
+       "01_26_indice_nom"},  // at 80, end of slot 4
       {CL005_TABLAS::tb_generales, "01_16_empleados_r1", nullptr},
       {CL005_TABLAS::tb_generales, "01_16_empleados_r2", "01_16_empleados_r2"},
       {CL005_TABLAS::tb_generales, "", nullptr},
-      {CL005_TABLAS::tb_vacaciones, "05_01_vacaciones_r2", "05_01_vacaciones_r2"},
+      {CL005_TABLAS::tb_vacaciones, "05_01_vacaciones_r2",
+       "05_01_vacaciones_r2"},
       {CL005_TABLAS::tb_vacaciones, "vacaciones", "05_01_vacaciones_r1"},
       {CL005_TABLAS::tb_vacaciones, " ", "05_01_vacaciones_r2"},  // blank at 20
       {CL005_TABLAS::tb_vacaciones, "05_01_vacaciones_r3", nullptr},
-      {CL005_TABLAS::tb_comple, "99_01_codigos_postales", "99_01_codigos_postales"},
+      {CL005_TABLAS::tb_comple, "99_01_codigos_postales",
+       "99_01_codigos_postales"},
       {CL005_TABLAS::tb_comple, "postal", "99_01_codigos_postales"},
-      {CL005_TABLAS::tb_comple, "codigos_postales   ", "99_01_codigos_postales"},
+      {CL005_TABLAS::tb_comple, "codigos_postales   ",
+       "99_01_codigos_postales"},
       {CL005_TABLAS::tb_comple, "codigos_postales    ", nullptr},
       {CL005_TABLAS::tb_comple, "01_01_tipos_nom", nullptr},
   };
@@ -118,9 +145,11 @@ TEST(Tablas, BusquedaEnLaLista) {
     SCOPED_TRACE(c.nombre);
     std::string s = c.op("emp", c.nombre);
     if (c.tabla == nullptr) {
-      EXPECT_EQ(s, c.op == CL005_TABLAS::tb_config ? std::string(kError) + "." : kError);
+      EXPECT_EQ(s, c.op == CL005_TABLAS::tb_config ? std::string(kError) + "."
+                                                   : kError);
     } else {
-      EXPECT_TRUE(empieza(s, std::string("create table emp.") + c.tabla + "( ")) << s;
+      EXPECT_TRUE(empieza(s, std::string("create table emp.") + c.tabla + "( "))
+          << s;
     }
   }
 }
@@ -319,7 +348,8 @@ KIOSCO_PARAMETROS varchar(150) ''
 OPA_TIPO varchar(20) ''
 OPA_FECHA date '1970-01-01'
 OPA_HORA varchar(8) '')"},
-    {"tb_nominas", "", "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
+    {"tb_nominas", "",
+     "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
      R"(ID_EMPLEADO char(8) ''
 ID_CONCEPTO_TIPO char(1) ''
 ID_CONCEPTO_CODIGO char(3) ''
@@ -486,7 +516,9 @@ TMB_07 varchar(50) ''
 TMB_08 varchar(50) ''
 TMB_09 varchar(50) ''
 TMB_10 varchar(50) '')"},
-    {"tb_generales", "01_21_apl_dist_aus", "ID_EMPLEADO, ID_TIPO_NOMINA, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
+    {"tb_generales", "01_21_apl_dist_aus",
+     "ID_EMPLEADO, ID_TIPO_NOMINA, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, "
+     "CONSECUTIVO",
      R"(ID_EMPLEADO char(8) ''
 ID_TIPO_NOMINA char(3) ''
 ID_CONCEPTO_TIPO char(1) ''
@@ -500,7 +532,8 @@ FECHA_APLICACION date '1970-01-01'
 DIAS_PERIODO decimal(5,2) 0
 DIAS_APLICADOS decimal(5,2) 0
 ACTIVADO decimal(1,0) 0)"},
-    {"tb_generales", "01_21_captura_masiva", "ID_SUPERVISOR, ID_CECO, ID_NOMINA, CONSECUTIVO",
+    {"tb_generales", "01_21_captura_masiva",
+     "ID_SUPERVISOR, ID_CECO, ID_NOMINA, CONSECUTIVO",
      R"(ID_SUPERVISOR varchar(20) ''
 ID_CECO varchar(24) ''
 ID_NOMINA varchar(11) ''
@@ -547,7 +580,8 @@ B_PLIBRES decimal(16,5) 0
 B_TOTPER decimal(16,5) 0
 B_TOTDED decimal(16,5) 0
 B_NETO decimal(16,5) 0)"},
-    {"tb_generales", "01_31_prestamos", "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
+    {"tb_generales", "01_31_prestamos",
+     "ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO",
      R"(ID_EMPLEADO char(8) ''
 ID_CONCEPTO_TIPO char(1) ''
 ID_CONCEPTO_CODIGO char(3) ''
@@ -616,7 +650,8 @@ FIN_PERIODO date '1970-01-01'
 DIAS_TABLA decimal(4,0) 0
 DIAS_TOMADOS decimal(4,0) 0
 DIAS_SALDO decimal(4,0) 0)"},
-    {"tb_vacaciones", "05_01_vacaciones_r2", "ID_EMPLEADO, ID_PERIODO, ID_TIPO_NOMINA, NUM_NOMINA, PERIODO_NOMINA_I",
+    {"tb_vacaciones", "05_01_vacaciones_r2",
+     "ID_EMPLEADO, ID_PERIODO, ID_TIPO_NOMINA, NUM_NOMINA, PERIODO_NOMINA_I",
      R"(ID_EMPLEADO char(8) ''
 ID_PERIODO char(4) ''
 ID_TIPO_NOMINA char(3) ''
@@ -647,7 +682,8 @@ std::vector<Columna> columnas(const char* texto) {
   std::string linea;
   while (std::getline(entrada, linea)) {
     std::size_t a = linea.find(' '), b = linea.rfind(' ');
-    lista.push_back({linea.substr(0, a), linea.substr(a + 1, b - a - 1), linea.substr(b + 1)});
+    lista.push_back({linea.substr(0, a), linea.substr(a + 1, b - a - 1),
+                     linea.substr(b + 1)});
   }
   return lista;
 }
@@ -663,7 +699,8 @@ std::string sin_blancos(std::string t) {
 // Defaults as the server reports them: some quote texts and dates, some do
 // not, and decimals come with their scale ("0.00").
 std::string sin_comillas(const std::string& t) {
-  if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') return t.substr(1, t.size() - 2);
+  if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'')
+    return t.substr(1, t.size() - 2);
   return t;
 }
 
@@ -673,7 +710,9 @@ class CatalogoEnServidor : public ::testing::Test {
   void SetUp() override {
     db = std::string("prueba_catalogo_") +
          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(ejecutar_admin("drop database if exists " + db + "; create database " + db), "");
+    ASSERT_EQ(ejecutar_admin("drop database if exists " + db +
+                             "; create database " + db),
+              "");
     ASSERT_TRUE(conectar_prueba(&bd));
   }
   void TearDown() override {
@@ -686,12 +725,15 @@ class CatalogoEnServidor : public ::testing::Test {
     SCOPED_TRACE(tabla);
     std::string sentencia = operacion(e.operacion)(db, tabla);
     ASSERT_EQ(bd.ejecutar_isql(3, sentencia), 1) << bd.mensaje;
-    std::string donde = " where TABLE_SCHEMA = " + bd.literal(db) + " and TABLE_NAME = " +
-                        bd.literal(tabla);
-    ASSERT_EQ(bd.ejecutar_isql(1, "select COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, IS_NULLABLE "
-                                  "from information_schema.columns" + donde +
-                                  " order by ORDINAL_POSITION"),
-              1)
+    std::string donde = " where TABLE_SCHEMA = " + bd.literal(db) +
+                        " and TABLE_NAME = " + bd.literal(tabla);
+    ASSERT_EQ(
+        bd.ejecutar_isql(
+            1,
+            "select COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, IS_NULLABLE "
+            "from information_schema.columns" +
+                donde + " order by ORDINAL_POSITION"),
+        1)
         << bd.mensaje;
     std::vector<Columna> esperadas = columnas(e.columnas);
     ASSERT_EQ(bd.num_registros, static_cast<int>(esperadas.size()));
@@ -701,27 +743,35 @@ class CatalogoEnServidor : public ::testing::Test {
       EXPECT_EQ(bd.valor_campo("COLUMN_NAME", i + 1), c.nombre);
       EXPECT_EQ(bd.valor_campo("COLUMN_TYPE", i + 1), sin_blancos(c.tipo));
       EXPECT_EQ(bd.valor_campo("IS_NULLABLE", i + 1), "NO");
-      std::string defecto = sin_comillas(bd.valor_campo("COLUMN_DEFAULT", i + 1));
+      std::string defecto =
+          sin_comillas(bd.valor_campo("COLUMN_DEFAULT", i + 1));
       if (empieza(c.tipo, "decimal")) {
-        EXPECT_EQ(CL002_CADENAS::conver_num(defecto), CL002_CADENAS::conver_num(c.defecto))
+        EXPECT_EQ(CL002_CADENAS::conver_num(defecto),
+                  CL002_CADENAS::conver_num(c.defecto))
             << defecto;
       } else {
         EXPECT_EQ(defecto, sin_comillas(c.defecto));
       }
     }
-    ASSERT_EQ(bd.ejecutar_isql(1, "select COLUMN_NAME from information_schema.key_column_usage" +
-                                      donde + " and CONSTRAINT_NAME = 'PRIMARY' order by "
-                                              "ORDINAL_POSITION"),
-              1);
+    ASSERT_EQ(
+        bd.ejecutar_isql(
+            1, "select COLUMN_NAME from information_schema.key_column_usage" +
+                   donde +
+                   " and CONSTRAINT_NAME = 'PRIMARY' order by "
+                   "ORDINAL_POSITION"),
+        1);
     std::string clave;
     for (int i = 1; i <= bd.num_registros; ++i) {
       clave += (i > 1 ? ", " : "") + bd.valor_campo("COLUMN_NAME", i);
     }
     EXPECT_EQ(clave, e.clave);
-    ASSERT_EQ(bd.ejecutar_isql(1, "select TABLE_COLLATION from information_schema.tables" + donde),
-              1);
+    ASSERT_EQ(
+        bd.ejecutar_isql(
+            1, "select TABLE_COLLATION from information_schema.tables" + donde),
+        1);
     std::string orden = bd.valor_campo("TABLE_COLLATION", 1);
-    EXPECT_TRUE(orden == "utf8_unicode_ci" || orden == "utf8mb3_unicode_ci") << orden;
+    EXPECT_TRUE(orden == "utf8_unicode_ci" || orden == "utf8mb3_unicode_ci")
+        << orden;
   }
 
   std::string db;
@@ -745,23 +795,30 @@ TEST_F(CatalogoEnServidor, CadaTablaComoSeDefine) {
 // 01_16_empleados_r2 exceeds InnoDB's strict row-size check: it is created
 // only with innodb_strict_mode off, as on the suite's servers.
 TEST_F(CatalogoEnServidor, FilaDemasiadoGrandeConModoEstricto) {
-  ASSERT_EQ(bd.ejecutar_isql(3, "set session innodb_strict_mode = ON"), 1) << bd.mensaje;
+  ASSERT_EQ(bd.ejecutar_isql(3, "set session innodb_strict_mode = ON"), 1)
+      << bd.mensaje;
   std::string sentencia = CL005_TABLAS::tb_generales(db, "01_16_empleados_r2");
   EXPECT_EQ(bd.ejecutar_isql(3, sentencia), 0);
   EXPECT_EQ(mysql_errno(bd.conexion), 1118u);
-  EXPECT_NE(bd.mensaje.find("Row size too large"), std::string::npos) << bd.mensaje;
+  EXPECT_NE(bd.mensaje.find("Row size too large"), std::string::npos)
+      << bd.mensaje;
   ASSERT_EQ(bd.ejecutar_isql(3, "set session innodb_strict_mode = OFF"), 1);
   EXPECT_EQ(bd.ejecutar_isql(3, sentencia), 1) << bd.mensaje;
 }
 
 TEST_F(CatalogoEnServidor, BitacoraRechazaLaMismaClave) {
-  ASSERT_EQ(bd.ejecutar_isql(3, CL005_TABLAS::tb_generales(db, "01_91_bitacora_mov")), 1)
+  ASSERT_EQ(
+      bd.ejecutar_isql(3, CL005_TABLAS::tb_generales(db, "01_91_bitacora_mov")),
+      1)
       << bd.mensaje;
-  std::string insertar = "insert into " + db + ".01_91_bitacora_mov (ID_USUARIO, "
-                         "FECHA_MOV, HORA_MOV) values ('ana', '2024-05-01', '10:00:00')";
+  std::string insertar =
+      "insert into " + db +
+      ".01_91_bitacora_mov (ID_USUARIO, "
+      "FECHA_MOV, HORA_MOV) values ('ana', '2024-05-01', '10:00:00')";
   EXPECT_EQ(bd.ejecutar_isql(2, insertar), 1) << bd.mensaje;
   EXPECT_EQ(bd.ejecutar_isql(2, insertar), 0);
-  EXPECT_NE(bd.mensaje.find("Duplicate entry"), std::string::npos) << bd.mensaje;
+  EXPECT_NE(bd.mensaje.find("Duplicate entry"), std::string::npos)
+      << bd.mensaje;
 }
 
 }  // namespace

@@ -63,8 +63,12 @@ TEST(ArchivoExiste, Cases) {
     std::string ruta;
     int esperado;
   } casos[] = {
-      {d + "lleno.txt", 1}, {d + "vacio.txt", 1}, {d + "enlace", 1},
-      {d + "falta.txt", 0}, {d + "roto", 0},      {d + "sub", 0},
+      {d + "lleno.txt", 1},
+      {d + "vacio.txt", 1},
+      {d + "enlace", 1},
+      {d + "falta.txt", 0},
+      {d + "roto", 0},
+      {d + "sub", 0},
       {"", 0},
   };
   for (const Caso& c : casos) {
@@ -99,7 +103,8 @@ TEST(DirectorioVerificar, CountsAndFirstSubdirectory) {
     // The counters are added to, never reset.
     if (directorio_verificar(d, &archivos, &subdirectorios) != "sub") return 3;
     if (archivos != 4 || subdirectorios != 2) return 4;
-    if (directorio_verificar(d + "sub/", &archivos, &subdirectorios) != "") return 5;
+    if (directorio_verificar(d + "sub/", &archivos, &subdirectorios) != "")
+      return 5;
     if (archivos != 4 || subdirectorios != 2) return 6;
     return 0;
   });
@@ -250,15 +255,20 @@ TEST(DirectorioVaciar, EmptiesTreeAndKeepsTop) {
     void (*preparar)(const std::string&);
     std::string (*escribir)(const std::string&);  // how the path is spelt
   } casos[] = {
-      {"empty", [](const std::string&) {}, [](const std::string& d) { return d; }},
+      {"empty", [](const std::string&) {},
+       [](const std::string& d) { return d; }},
       {"files only",
-       [](const std::string& d) { crear_archivo(d + "a"); crear_archivo(d + "b"); },
+       [](const std::string& d) {
+         crear_archivo(d + "a");
+         crear_archivo(d + "b");
+       },
        [](const std::string& d) { return d; }},
       {"tree", arbol, [](const std::string& d) { return d; }},
       {"tree, backslashes", arbol,
        [](const std::string& d) {
          std::string r = d;
-         for (char& c : r) if (c == '/') c = '\\';
+         for (char& c : r)
+           if (c == '/') c = '\\';
          return r;
        }},
       {"tree, mixed", arbol,
@@ -332,7 +342,8 @@ TEST(DirectorioVaciar, Errors) {
   } casos[] = {
       {d + "falta/", 1,
        kCabecera + msj_acceso(d + "falta/") + msj_directorio(d + "falta/")},
-      {d + "lote", 1, kCabecera + msj_estado(d + "lote") + msj_directorio(d + "lote")},
+      {d + "lote", 1,
+       kCabecera + msj_estado(d + "lote") + msj_directorio(d + "lote")},
       {d + "vacio", 0, ""},
   };
   for (const Caso& c : casos) {

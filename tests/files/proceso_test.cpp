@@ -15,8 +15,8 @@ TEST(EjecutarPrograma, ExitCodeAndSignal) {
     std::vector<std::string> argumentos;
     int esperado;
   } casos[] = {
-      {{"true"}, 0},                          // found through PATH
-      {{"/bin/false"}, 1},                    // a path is used as it stands
+      {{"true"}, 0},        // found through PATH
+      {{"/bin/false"}, 1},  // a path is used as it stands
       {{"/bin/sh", "-c", "exit 37"}, 37},
       {{"/bin/sh", "-c", "kill -9 $$"}, 128 + 9},
       {{"/bin/sh", "-c", "kill -15 $$"}, 128 + 15},
@@ -49,19 +49,24 @@ TEST(EjecutarPrograma, CannotStart) {
 TEST(EjecutarPrograma, ArgumentsVerbatimToOutputFile) {
   DirectorioTemporal dir;
   std::string salida = dir.ruta() + "/sal ida;$(x).txt";
-  ASSERT_TRUE(escribir_archivo(salida, "contenido anterior que es mas largo\n"));
+  ASSERT_TRUE(
+      escribir_archivo(salida, "contenido anterior que es mas largo\n"));
   const std::vector<std::string> argumentos = {
-      "printf", "[%s]\n", "a b", "'c'", "\"d\"", "e;f", "$(touch g)", "`h`", "-n", "", "*"};
+      "printf",     "[%s]\n", "a b", "'c'", "\"d\"", "e;f",
+      "$(touch g)", "`h`",    "-n",  "",    "*"};
   EXPECT_EQ(ejecutar_programa(argumentos, salida), 0);
-  EXPECT_EQ(leer_archivo(salida),
-            "[a b]\n['c']\n[\"d\"]\n[e;f]\n[$(touch g)]\n[`h`]\n[-n]\n[]\n[*]\n");
+  EXPECT_EQ(
+      leer_archivo(salida),
+      "[a b]\n['c']\n[\"d\"]\n[e;f]\n[$(touch g)]\n[`h`]\n[-n]\n[]\n[*]\n");
 }
 
 TEST(EjecutarPrograma, UnopenableOutputRunsNothing) {
   DirectorioTemporal dir;
   std::string marca = dir.ruta() + "/marca";
-  EXPECT_EQ(ejecutar_programa({"touch", marca}, dir.ruta() + "/no/existe.txt"), -1);
-  EXPECT_EQ(ejecutar_programa({"touch", marca}, dir.ruta()), -1);  // a directory
+  EXPECT_EQ(ejecutar_programa({"touch", marca}, dir.ruta() + "/no/existe.txt"),
+            -1);
+  EXPECT_EQ(ejecutar_programa({"touch", marca}, dir.ruta()),
+            -1);  // a directory
   EXPECT_EQ(leer_archivo(marca), "");
   EXPECT_EQ(ejecutar_programa({"touch", marca}), 0);
 }
@@ -79,8 +84,10 @@ TEST(EjecutarPrograma, InheritedOutputKeepsOrder) {
   EXPECT_EQ(h.salida, "antes\nhijo\ndespues\n");
 }
 
-int falso(const std::vector<std::string>& argumentos, const std::string& salida) {
-  return static_cast<int>(argumentos.size()) * 100 + static_cast<int>(salida.size());
+int falso(const std::vector<std::string>& argumentos,
+          const std::string& salida) {
+  return static_cast<int>(argumentos.size()) * 100 +
+         static_cast<int>(salida.size());
 }
 
 TEST(EjecutarPrograma, ReplaceableForTests) {

@@ -71,9 +71,10 @@ TEST(Utf8ConverArchivo, AbsolutePathsAndEveryByte) {
   ASSERT_EQ(h.estado, 0);
   // Converting back gives the original bytes.
   const std::string regreso = dir.ruta() + "/regreso.txt";
-  ASSERT_EQ(ejecutar_programa({"iconv", "-f", "UTF-8", "-t", "ISO-8859-15", destino},
-                              regreso),
-            0);
+  ASSERT_EQ(
+      ejecutar_programa({"iconv", "-f", "UTF-8", "-t", "ISO-8859-15", destino},
+                        regreso),
+      0);
   EXPECT_EQ(leer_archivo(regreso), latino);
 }
 
@@ -89,16 +90,16 @@ TEST(Utf8ConverArchivo, ConversionFailures) {
   struct Caso {
     std::string origen, destino;
   } casos[] = {
-      {origen, origen},                  // the same file named twice
-      {origen, d + "./origen.txt"},      // ... spelt differently
+      {origen, origen},              // the same file named twice
+      {origen, d + "./origen.txt"},  // ... spelt differently
       {origen, d + "sub/../origen.txt"},
-      {origen, d + "duro.txt"},          // ... through a hard link
-      {origen, d + "enlace.txt"},        // ... through a symbolic link
-      {origen, ""},                      // no destination
-      {origen, d + "no/existe.txt"},     // destination cannot be created
-      {origen, d + "sub"},               // destination is a directory
+      {origen, d + "duro.txt"},       // ... through a hard link
+      {origen, d + "enlace.txt"},     // ... through a symbolic link
+      {origen, ""},                   // no destination
+      {origen, d + "no/existe.txt"},  // destination cannot be created
+      {origen, d + "sub"},            // destination is a directory
       {d + "falta.txt", d + "falta_utf8.txt"},
-      {d + "sub", d + "sub_utf8.txt"},   // source is a directory
+      {d + "sub", d + "sub_utf8.txt"},  // source is a directory
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.origen + " -> " + c.destino);
@@ -159,7 +160,8 @@ TEST(Utf8ConverArchivo, SourceCannotBeDeleted) {
   });
   EXPECT_EQ(h.estado, 1);
   EXPECT_EQ(h.salida,
-            kCabecera + "400: ERROR -> No fue posible eliminar el archivo original: " +
+            kCabecera +
+                "400: ERROR -> No fue posible eliminar el archivo original: " +
                 origen + ", verifique permisos de lectura y escritura.\n");
   EXPECT_EQ(leer_archivo(destino), kUtf8);
   EXPECT_EQ(leer_archivo(origen), kLatino);

@@ -27,7 +27,9 @@ TEST(Mensajes, HeaderOnceThenLinesInOrder) {
          mensajes(" ");
          mensajes("AVISO :::: uno");
        },
-       3, kCabecera + "114: ERROR -> El usuario no es valido.\n \nAVISO :::: uno\n"},
+       3,
+       kCabecera +
+           "114: ERROR -> El usuario no es valido.\n \nAVISO :::: uno\n"},
       {"bytes kept", [] { mensajes(std::string("a\0b\xf1", 4)); }, 1,
        kCabecera + std::string("a\0b\xf1\n", 5)},
   };
@@ -64,17 +66,19 @@ TEST(Contexto, InitialValues) {
                 entorno.agente_usuario,
             "");
   EXPECT_EQ(parametros.cadena_conexion + parametros.cadena_proceso +
-                parametros.parametro3 + parametros.parametro4 + parametros.parametro5,
+                parametros.parametro3 + parametros.parametro4 +
+                parametros.parametro5,
             "");
   EXPECT_EQ(sgbd.servidor + sgbd.usuario + sgbd.password, "");
   EXPECT_EQ(sgbd.puerto, 0);
-  EXPECT_EQ(bd.nombre + bd.dato6 + bd.dato7 + bd.historica + bd.dato9 + bd.dato10 +
-                bd.dato11,
+  EXPECT_EQ(bd.nombre + bd.dato6 + bd.dato7 + bd.historica + bd.dato9 +
+                bd.dato10 + bd.dato11,
             "");
   EXPECT_EQ(proceso.numero, 0);
   EXPECT_EQ(permisos.insertar + permisos.actualizar + permisos.borrar, 0);
-  EXPECT_EQ(permisos.tipos_nom + permisos.areas + permisos.campos + permisos.procesos,
-            "");
+  EXPECT_EQ(
+      permisos.tipos_nom + permisos.areas + permisos.campos + permisos.procesos,
+      "");
 }
 
 }  // namespace

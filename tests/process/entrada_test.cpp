@@ -313,8 +313,9 @@ TEST_F(Entrar, LeeLosParametros) {
       // So many digits on both sides of the point that the reading is not a
       // number at all: taken as 0, never cast to int as it stands.
       {"puerto sin valor numerico",
-       {"prog", "s|u|p|" + std::string(400, '9') + "." + std::string(400, '9') +
-                    "|b|6|7|8|9|10|11|",
+       {"prog",
+        "s|u|p|" + std::string(400, '9') + "." + std::string(400, '9') +
+            "|b|6|7|8|9|10|11|",
         "|50|"},
        nullptr,
        0,

@@ -10,20 +10,23 @@
 namespace {
 
 const char* const kVariables[] = {"NOMINA_TEST_DB_HOST", "NOMINA_TEST_DB_PORT",
-                                  "NOMINA_TEST_DB_USER", "NOMINA_TEST_DB_PASSWORD"};
+                                  "NOMINA_TEST_DB_USER",
+                                  "NOMINA_TEST_DB_PASSWORD"};
 
 }  // namespace
 
 bool servidor_prueba(ServidorPrueba* s) {
   std::string faltan;
   for (const char* v : kVariables) {
-    if (std::getenv(v) == nullptr) faltan += std::string(faltan.empty() ? "" : ", ") + v;
+    if (std::getenv(v) == nullptr)
+      faltan += std::string(faltan.empty() ? "" : ", ") + v;
   }
   if (!faltan.empty()) {
-    ADD_FAILURE() << "No test database server: " << faltan
-                  << " not set. Run the test through ctest (the `mariadb` fixture "
-                     "starts a private server), or set the four NOMINA_TEST_DB_* "
-                     "variables to an existing server.";
+    ADD_FAILURE()
+        << "No test database server: " << faltan
+        << " not set. Run the test through ctest (the `mariadb` fixture "
+           "starts a private server), or set the four NOMINA_TEST_DB_* "
+           "variables to an existing server.";
     return false;
   }
   s->host = std::getenv("NOMINA_TEST_DB_HOST");
@@ -48,7 +51,8 @@ std::string ejecutar_admin(const std::string& sentencias) {
   unsigned int segundos = 5;
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &segundos);
   std::string error;
-  if (mysql_real_connect(m, s.host.c_str(), s.usuario.c_str(), s.password.c_str(), nullptr,
+  if (mysql_real_connect(m, s.host.c_str(), s.usuario.c_str(),
+                         s.password.c_str(), nullptr,
                          static_cast<unsigned int>(s.puerto), nullptr,
                          CLIENT_MULTI_STATEMENTS) == nullptr ||
       mysql_set_character_set(m, "utf8mb4") != 0) {
@@ -79,7 +83,8 @@ std::string ejecutar_admin(const std::string& sentencias) {
 bool conectar_prueba(CL005_BD_MYSQL* bd) {
   ServidorPrueba s;
   if (!servidor_prueba(&s)) return false;
-  if (bd->conectar_sgbd(s.host, s.usuario, s.password, s.puerto) == 1) return true;
+  if (bd->conectar_sgbd(s.host, s.usuario, s.password, s.puerto) == 1)
+    return true;
   ADD_FAILURE() << bd->mensaje;
   return false;
 }

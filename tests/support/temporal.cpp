@@ -9,7 +9,8 @@
 
 DirectorioTemporal::DirectorioTemporal() {
   const char* base = std::getenv("TMPDIR");
-  std::string plantilla = std::string(base && *base ? base : "/tmp") + "/nomina_prueba_XXXXXX";
+  std::string plantilla =
+      std::string(base && *base ? base : "/tmp") + "/nomina_prueba_XXXXXX";
   std::vector<char> buffer(plantilla.begin(), plantilla.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) != nullptr) ruta_ = buffer.data();
@@ -20,9 +21,11 @@ DirectorioTemporal::~DirectorioTemporal() {
   std::error_code ec;
   // Tests may leave read-only directories behind; make them writable first.
   for (auto it = std::filesystem::recursive_directory_iterator(ruta_, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+       !ec && it != std::filesystem::recursive_directory_iterator();
+       it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+      std::filesystem::permissions(it->path(),
+                                   std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ec);
     }
   }
@@ -39,5 +42,6 @@ bool escribir_archivo(const std::string& ruta, const std::string& contenido) {
 
 std::string leer_archivo(const std::string& ruta) {
   std::ifstream f(ruta, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return std::string(std::istreambuf_iterator<char>(f),
+                     std::istreambuf_iterator<char>());
 }

@@ -21,24 +21,52 @@ TEST(StringChar, CopiaConNulFinal) {
 }
 
 TEST(ConverNum, Casos) {
-  struct { const char* texto; double valor; } casos[] = {
-      {"  -12.50xyz", -12.5}, {"abc", 0}, {".5", 0.5}, {"1e3", 1},
-      {"--5", 0}, {"-0", 0}, {"12abc", 12}, {"1,250.50", 1}, {"+7", 7},
-      {"\t\n 3", 3}, {"", 0}, {"-", 0}, {"5.", 5}, {"0.0001", 0.0001},
+  struct {
+    const char* texto;
+    double valor;
+  } casos[] = {
+      {"  -12.50xyz", -12.5},
+      {"abc", 0},
+      {".5", 0.5},
+      {"1e3", 1},
+      {"--5", 0},
+      {"-0", 0},
+      {"12abc", 12},
+      {"1,250.50", 1},
+      {"+7", 7},
+      {"\t\n 3", 3},
+      {"", 0},
+      {"-", 0},
+      {"5.", 5},
+      {"0.0001", 0.0001},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);
     EXPECT_DOUBLE_EQ(C::conver_num(c.texto), c.valor);
   }
   EXPECT_FALSE(std::signbit(C::conver_num("-0")));
-  EXPECT_EQ(C::conver_num(string("4\0" "5", 3)), 4);  // ends at the NUL
+  EXPECT_EQ(C::conver_num(string("4\0"
+                                 "5",
+                                 3)),
+            4);  // ends at the NUL
 }
 
 TEST(Subcadena, Casos) {
-  struct { const char* texto; int inicio, largo; const char* esperado; } casos[] = {
-      {"abc", 0, 2, ""}, {"abc", 4, 1, ""}, {"", 1, 1, ""}, {"abc", 2, 0, ""},
-      {"abc", 3, 5, "c"}, {"abc", 1, 9999, "abc"}, {"abc", 2, 1, "b"},
-      {"abc", -5, 2, ""}, {"abc", 1, -1, ""}, {"abc", 2147483647, 1, ""},
+  struct {
+    const char* texto;
+    int inicio, largo;
+    const char* esperado;
+  } casos[] = {
+      {"abc", 0, 2, ""},
+      {"abc", 4, 1, ""},
+      {"", 1, 1, ""},
+      {"abc", 2, 0, ""},
+      {"abc", 3, 5, "c"},
+      {"abc", 1, 9999, "abc"},
+      {"abc", 2, 1, "b"},
+      {"abc", -5, 2, ""},
+      {"abc", 1, -1, ""},
+      {"abc", 2147483647, 1, ""},
       {"abc", 1, 2147483647, "abc"},
   };
   for (const auto& c : casos) {
@@ -48,7 +76,11 @@ TEST(Subcadena, Casos) {
 }
 
 TEST(QuitarEspacios, Casos) {
-  struct { string texto; int modo; string esperado; } casos[] = {
+  struct {
+    string texto;
+    int modo;
+    string esperado;
+  } casos[] = {
       // A trailing line feed stops the removal of trailing spaces.
       {"\t a b  \n", 0, "a b  \n"},
       {"  a   b  ", 2, "a b"},
@@ -73,10 +105,16 @@ TEST(Alfanum, SoloLetrasYDigitos) {
 }
 
 TEST(Justificar, Casos) {
-  struct { const char* texto; int ancho; char relleno; const char* esperado; } casos[] = {
+  struct {
+    const char* texto;
+    int ancho;
+    char relleno;
+    const char* esperado;
+  } casos[] = {
       {"123", 8, '0', "00000123"}, {"ABCDEFGHIJ", 8, '0', "CDEFGHIJ"},
-      {"", 3, '*', "***"}, {"abc", 0, '0', "abc"}, {"abc", 1000, '0', "abc"},
-      {"abc", 999, ' ', nullptr}, {"abc", 3, '0', "abc"}, {"abc", -1, '0', "abc"},
+      {"", 3, '*', "***"},         {"abc", 0, '0', "abc"},
+      {"abc", 1000, '0', "abc"},   {"abc", 999, ' ', nullptr},
+      {"abc", 3, '0', "abc"},      {"abc", -1, '0', "abc"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(string(c.texto) + "," + std::to_string(c.ancho));
@@ -90,11 +128,16 @@ TEST(Justificar, Casos) {
 }
 
 TEST(BuscarSecuencia, Casos) {
-  struct { const char* sec; const char* texto; int n; int esperado; } casos[] = {
+  struct {
+    const char* sec;
+    const char* texto;
+    int n;
+    int esperado;
+  } casos[] = {
       {"|", "a|b|c|", 2, 4}, {"|", "a|b|c|", 9999, 3}, {"|", "a|b|c|", 4, 0},
-      {"", "abc", 1, 0}, {"abcd", "abc", 1, 0}, {"aa", "aaaa", 9999, 3},
-      {"aa", "aaaa", 3, 3}, {"a", "abc", 0, 0}, {"a", "abc", -1, 0},
-      {"c", "abc", 1, 3}, {"x", "", 1, 0}, {"b", "abc", 9999, 1},
+      {"", "abc", 1, 0},     {"abcd", "abc", 1, 0},    {"aa", "aaaa", 9999, 3},
+      {"aa", "aaaa", 3, 3},  {"a", "abc", 0, 0},       {"a", "abc", -1, 0},
+      {"c", "abc", 1, 3},    {"x", "", 1, 0},          {"b", "abc", 9999, 1},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(string(c.sec) + " in " + c.texto);
@@ -103,10 +146,15 @@ TEST(BuscarSecuencia, Casos) {
 }
 
 TEST(TokenC, Casos) {
-  struct { const char* texto; int n; const char* esperado; } casos[] = {
-      {"01| A |B|", 2, "A"}, {"a|b", 2, ""}, {"a||c|", 2, ""}, {"abc", 1, ""},
-      {"a|", 0, ""}, {"a|", 1, "a"}, {"a|b|", 2, "b"}, {"a|b|", 3, ""},
-      {"|", 1, ""}, {"a|b|", -3, ""}, {"\t x  |", 1, "x"},
+  struct {
+    const char* texto;
+    int n;
+    const char* esperado;
+  } casos[] = {
+      {"01| A |B|", 2, "A"}, {"a|b", 2, ""},      {"a||c|", 2, ""},
+      {"abc", 1, ""},        {"a|", 0, ""},       {"a|", 1, "a"},
+      {"a|b|", 2, "b"},      {"a|b|", 3, ""},     {"|", 1, ""},
+      {"a|b|", -3, ""},      {"\t x  |", 1, "x"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(string(c.texto) + "#" + std::to_string(c.n));
@@ -125,7 +173,9 @@ TEST(Token, Casos) {
 }
 
 TEST(Reemplazar, Casos) {
-  struct { string texto, buscado, reemplazo, esperado; } casos[] = {
+  struct {
+    string texto, buscado, reemplazo, esperado;
+  } casos[] = {
       {"a-b-c", "-", "", "abc"},
       {"abc", "abcd", "x", "abc"},
       {"x/y/z", "/", "\\", "x\\y\\z"},

@@ -23,7 +23,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "text/cadenas.h"
+#include "nomina/text/cadenas.h"
+#include "nomina/text/utf8.h"
 
 namespace {
 
@@ -139,70 +140,6 @@ std::string_view recortar(std::string_view t) {
 
 bool es_continuacion(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
-// or code points above U+10FFFF).
-bool es_utf8(std::string_view t) {
-  const auto* p = reinterpret_cast<const unsigned char*>(t.data());
-  size_t n = t.size();
-  size_t i = 0;
-  while (i < n) {
-#if defined(NOMINA_SIMD)
-    // Runs of ASCII are passed over 64 bytes at a time, then 16.
-    if (i + 64 <= n) {
-      const auto* q = reinterpret_cast<const __m128i*>(p + i);
-      __m128i v = _mm_or_si128(
-          _mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
-          _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
-      if (_mm_movemask_epi8(v) == 0) {
-        i += 64;
-        continue;
-      }
-    }
-    if (i + 16 <= n) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      if (_mm_movemask_epi8(v) == 0) {
-        i += 16;
-        continue;
-      }
-    }
-#endif
-    if (i + 8 <= n) {
-      uint64_t ocho;
-      std::memcpy(&ocho, p + i, 8);
-      if ((ocho & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t largo;
-    unsigned char min = 0x80, max = 0xBF;  // range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      largo = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      largo = 3;
-      if (c == 0xE0) min = 0xA0;
-      if (c == 0xED) max = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      largo = 4;
-      if (c == 0xF0) min = 0x90;
-      if (c == 0xF4) max = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < largo || p[i + 1] < min || p[i + 1] > max) return false;
-    for (size_t k = 2; k < largo; ++k) {
-      if (!es_continuacion(static_cast<char>(p[i + k]))) return false;
-    }
-    i += largo;
-  }
-  return true;
 }
 
 // The description after a code, cut to kLargoDescripcion bytes. A cut that
@@ -775,7 +712,7 @@ class Conversion {
         tramos_(preparar_tramos(campos_)) {}
 
   void linea(std::string_view linea) {
-    if (!aviso_utf8_ && !es_utf8(linea)) {
+    if (!aviso_utf8_ && !utf8_valido(linea)) {
       aviso_utf8_ = true;
       decir(stderr, kAvisoUtf8);
     }

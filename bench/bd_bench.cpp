@@ -6,12 +6,13 @@
 // (NOMINA_TEST_DB_HOST, _PORT, _USER, _PASSWORD) and creates, then drops,
 // the database prueba_bd_bench. See the README for starting a private server.
 #include <benchmark/benchmark.h>
+#include <mysql.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "database/bd_mysql.h"
+#include "nomina/database/bd_mysql.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "dates/fechas.h"
-#include "numbers/numeros.h"
-#include "text/cadenas.h"
-#include "text/conversion.h"
+#include "nomina/conversion/conversion.h"
+#include "nomina/dates/fechas.h"
+#include "nomina/numbers/numeros.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 

@@ -1,18 +1,31 @@
 include(CMakePackageConfigHelpers)
 
+if(BUILD_SHARED_LIBS)
+  set(nomina_exportacion nomina-compartida-targets)
+else()
+  set(nomina_exportacion nomina-estatica-targets)
+endif()
+
 install(TARGETS nomina EXPORT nominaTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nomina)
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tarelk_07 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Headers keep their folder layout under include/nomina, and the umbrella
-# header is found as <nomina.h>.
+# Headers keep their folder layout under include/nomina: consumers write
+# <nomina/nomina.h> or <nomina/dates/fechas.h>, and <nomina.h> forwards to
+# the first. The PDF encoding header is the library's own business.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nomina
-        FILES_MATCHING PATTERN "*.h")
+        FILES_MATCHING PATTERN "*.h"
+        PATTERN "winansi.h" EXCLUDE)
+install(FILES ${NOMINA_DIR_INCLUIR}/nomina/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nomina)
+install(FILES ${PROJECT_SOURCE_DIR}/include/nomina.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT nominaTargets NAMESPACE nomina::
+        FILE ${nomina_exportacion}.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nomina)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/FindLibHaru.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nomina)

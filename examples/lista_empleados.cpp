@@ -29,7 +29,7 @@
 #include <iostream>
 #include <string>
 
-#include "nomina.h"
+#include "nomina/nomina.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "numbers/numeros.h"
-#include "text/cadenas.h"
-#include "text/conversion.h"
+#include "nomina/conversion/conversion.h"
+#include "nomina/numbers/numeros.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 

@@ -1,50 +1,56 @@
 // The payroll suite's common routines library: include this one header.
 //
-//   #include <nomina.h>
+//   #include <nomina/nomina.h>
 //   std::string campo = CL002_CADENAS::token_c(registro, '|', 3);
 //
-// Each subsystem lives in its own folder; this header includes every public
-// header of the library.
-#ifndef NOMINA_H
-#define NOMINA_H
+// Each subsystem lives in its own folder, <nomina/FOLDER/FILE.h>; this header
+// includes every public header of the library. It declares nothing of the
+// database or PDF client libraries but their handle types; a program that
+// calls them itself includes <mysql.h> or <hpdf.h> itself.
+#ifndef NOMINA_NOMINA_H
+#define NOMINA_NOMINA_H
+
+#include "nomina/version.h"
 
 // Text utilities
-#include "text/cadenas.h"
-#include "text/conversion.h"
+#include "nomina/conversion/conversion.h"
+#include "nomina/text/cadenas.h"
+#include "nomina/text/utf8.h"
 
-// Numbers and vectors
-#include "numbers/numeros.h"
-#include "numbers/vectores.h"
+// Numbers and vectors, amounts in words
+#include "nomina/numbers/numeros.h"
+#include "nomina/numbers/vectores.h"
 
 // Dates and times
-#include "dates/fechas.h"
+#include "nomina/dates/fechas.h"
 
 // Database access
-#include "database/bd_mysql.h"
-#include "database/sql.h"
-#include "database/tablas.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/database/sql.h"
+#include "nomina/database/tablas.h"
 
 // Process framework
-#include "process/archivo_mensajes.h"
-#include "process/bitacora.h"
-#include "process/contexto.h"
-#include "process/empresas.h"
-#include "process/entrada.h"
-#include "process/identificador.h"
+#include "nomina/audit/archivo_mensajes.h"
+#include "nomina/audit/bitacora.h"
+#include "nomina/context/contexto.h"
+#include "nomina/process/empresas.h"
+#include "nomina/process/entrada.h"
+#include "nomina/process/identificador.h"
+#include "nomina/process/servicio.h"
 
 // Employee selection
-#include "employees/seleccion.h"
+#include "nomina/employees/seleccion.h"
 
 // File-system utilities
-#include "files/directorios.h"
-#include "files/proceso.h"
-#include "files/recodificar.h"
+#include "nomina/files/directorios.h"
+#include "nomina/files/proceso.h"
+#include "nomina/files/recodificar.h"
 
 // Mail dispatch
-#include "mail/comillas.h"
-#include "mail/correo.h"
+#include "nomina/mail/comillas.h"
+#include "nomina/mail/correo.h"
 
 // PDF printing
-#include "pdf/impresion.h"
+#include "nomina/pdf/impresion.h"
 
-#endif  // NOMINA_H
+#endif  // NOMINA_NOMINA_H

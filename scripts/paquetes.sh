@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need.
-# This list is the one place where they are named. Only the missing ones are
-# installed, without questions, so the script is quick when all are present.
+# Installs the Debian packages that a task needs. This file is the one place
+# where they are named, by group; only the missing ones are installed,
+# without questions, so the script is quick when all are present.
+#
+#   scripts/paquetes.sh [GROUP...]     (no group: construccion and pruebas)
+#
+#   construccion  compilers, CMake and the libraries the library links
+#   demo          what `make demo` needs to convert the sample extract
+#   pruebas       the whole test suite: servers, readers, sanitizers, format
+#   suite         `make demo-suite`: database, web server, mail agent and sink
+#   paquete       `make package`: building and checking the .deb
 set -euo pipefail
 
-PAQUETES=(
-  # build
-  cmake ninja-build make g++ clang libclang-rt-14-dev pkg-config
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils gawk time
-  # database session and its test server
-  libmariadb-dev mariadb-server mariadb-client
-  # web server for the CGI tests
-  lighttpd
-  # mail agent and SMTP sink
-  s-nail python3 python3-aiosmtpd
-  # PDF printing, its readers and image fixtures
-  libhpdf-dev poppler-utils libpng-dev libjpeg-dev
-  # character-set converter
-  libc-bin
+declare -A GRUPOS=(
+  [construccion]="cmake ninja-build make g++ pkg-config libmariadb-dev libhpdf-dev libpng-dev libjpeg-dev"
+  [demo]="cmake ninja-build make g++ pkg-config libmariadb-dev libhpdf-dev libpng-dev libjpeg-dev"
+  [pruebas]="clang libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev
+             libxml2-utils gawk time python3 mariadb-server mariadb-client lighttpd
+             s-nail python3-aiosmtpd poppler-utils libc-bin"
+  [suite]="mariadb-server mariadb-client lighttpd s-nail python3 python3-aiosmtpd"
+  [paquete]="dpkg-dev lintian file"
 )
+
+grupos=("$@")
+[ ${#grupos[@]} -gt 0 ] || grupos=(construccion pruebas)
+
+PAQUETES=()
+for g in "${grupos[@]}"; do
+  [ -n "${GRUPOS[$g]+x}" ] || { echo "paquetes.sh: grupo desconocido: $g" >&2; exit 2; }
+  # shellcheck disable=SC2206
+  PAQUETES+=(${GRUPOS[$g]})
+done
 
 faltan=()
 for p in "${PAQUETES[@]}"; do

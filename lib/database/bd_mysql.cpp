@@ -1,10 +1,12 @@
-#include "database/bd_mysql.h"
+#include "nomina/database/bd_mysql.h"
+
+#include <mysql.h>
 
 #include <cstdint>
 
-#include "database/sql.h"
-#include "numbers/numeros.h"
-#include "text/cadenas.h"
+#include "nomina/database/sql.h"
+#include "nomina/numbers/numeros.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 
@@ -309,8 +311,8 @@ int CL005_BD_MYSQL::existe(int tipo, std::string esquema, std::string tabla,
     consulta = "select * from information_schema.tables where TABLE_SCHEMA = " +
                literal(esquema) + " and TABLE_NAME = " + literal(tabla);
   } else if (tipo == 3) {
-    consulta = "select * from " + sql_identificador(esquema) + "." +
-               sql_identificador(tabla) + " where " + condicion;
+    consulta =
+        "select * from " + sql_tabla(esquema, tabla) + " where " + condicion;
   }
   return ejecutar_isql(1, consulta) == 1 ? num_registros : 0;
 }

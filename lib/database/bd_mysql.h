@@ -17,10 +17,17 @@
 #ifndef NOMINA_DATABASE_BD_MYSQL_H
 #define NOMINA_DATABASE_BD_MYSQL_H
 
-#include <mysql.h>
-
 #include <string>
 #include <vector>
+
+// The client library's handle types, declared as <mysql.h> declares them so
+// that this header brings none of its macros; a program that calls the
+// client library itself includes <mysql.h> itself.
+typedef struct st_mysql MYSQL;
+typedef struct st_mysql_res MYSQL_RES;
+typedef struct st_mysql_field MYSQL_FIELD;
+typedef char** MYSQL_ROW;
+typedef struct st_mysql_rows* MYSQL_ROW_OFFSET;
 
 class CL005_BD_MYSQL {
  public:

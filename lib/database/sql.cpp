@@ -1,4 +1,4 @@
-#include "database/sql.h"
+#include "nomina/database/sql.h"
 
 namespace {
 
@@ -23,4 +23,8 @@ std::string sql_literal(const std::string& valor,
 
 std::string sql_identificador(const std::string& nombre) {
   return entre('`', nombre, false);
+}
+
+std::string sql_tabla(const std::string& base, const std::string& tabla) {
+  return sql_identificador(base) + "." + sql_identificador(tabla);
 }

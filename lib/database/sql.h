@@ -3,7 +3,7 @@
 //
 //   sql_literal("O'Brien")                 == "'O''Brien'"
 //   sql_identificador("a`b")               == "`a``b`"
-//   sql_identificador(db) + "." + sql_identificador(tabla)   // db.tabla
+//   sql_tabla("zd_701", "01_11_id_empresa") == "`zd_701`.`01_11_id_empresa`"
 #ifndef NOMINA_DATABASE_SQL_H
 #define NOMINA_DATABASE_SQL_H
 
@@ -21,5 +21,9 @@ std::string sql_literal(const std::string& valor,
 // backquote doubled. Dots and spaces stay inside the name, so a qualified
 // name is written by quoting each part and joining them with ".".
 std::string sql_identificador(const std::string& nombre);
+
+// A table qualified by its database, each name quoted as an identifier:
+// sql_identificador(base) + "." + sql_identificador(tabla).
+std::string sql_tabla(const std::string& base, const std::string& tabla);
 
 #endif  // NOMINA_DATABASE_SQL_H

@@ -1,8 +1,8 @@
-#include "database/tablas.h"
+#include "nomina/database/tablas.h"
 
 #include <cstddef>
 
-#include "text/cadenas.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "dates/fechas.h"
+#include "nomina/dates/fechas.h"
 
 #include <time.h>
 
 #include <cstdint>
 #include <limits>
 
-#include "numbers/numeros.h"
-#include "text/cadenas.h"
+#include "nomina/numbers/numeros.h"
+#include "nomina/text/cadenas.h"
 
 const char* const CL004_FECHAS::n_dias[7] = {
     "Domingo", "Lunes", "Martes", "Miercoles", "Jueves", "Viernes", "Sabado"};
@@ -112,11 +112,11 @@ std::tm reloj_del_sistema() {
   return local;
 }
 
-detail::reloj_local reloj_en_uso = reloj_del_sistema;
+nomina::detail::reloj_local reloj_en_uso = reloj_del_sistema;
 
 }  // namespace
 
-namespace detail {
+namespace nomina::detail {
 
 std::tm leer_reloj() { return reloj_en_uso(); }
 
@@ -126,7 +126,7 @@ reloj_local cambiar_reloj(reloj_local nuevo) {
   return anterior;
 }
 
-}  // namespace detail
+}  // namespace nomina::detail
 
 int CL004_FECHAS::validar(std::string fecha) {
   Civil c;
@@ -201,7 +201,7 @@ void CL004_FECHAS::calendario(int cuadro[][7], int mes, int anio) {
 }
 
 std::string CL004_FECHAS::hoy(char modo) {
-  return hoy(modo, detail::leer_reloj());
+  return hoy(modo, nomina::detail::leer_reloj());
 }
 
 std::string CL004_FECHAS::hoy(char modo, const std::tm& momento) {

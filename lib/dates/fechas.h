@@ -18,7 +18,7 @@
 #include <ctime>
 #include <string>
 
-namespace detail {
+namespace nomina::detail {
 // The clock that CL004_FECHAS::hoy reads: the current local time broken down.
 // Only tm_year, tm_mon, tm_mday, tm_hour, tm_min and tm_sec are used.
 using reloj_local = std::tm (*)();
@@ -31,7 +31,7 @@ std::tm leer_reloj();
 // system clock back. Returns the clock that was in use. Programs never need
 // to call it.
 reloj_local cambiar_reloj(reloj_local nuevo);
-}  // namespace detail
+}  // namespace nomina::detail
 
 class CL004_FECHAS {
  public:
@@ -80,8 +80,8 @@ class CL004_FECHAS {
   // Any other mode: the empty text.
   static std::string hoy(char modo);
   // The same texts for the given moment (only the fields listed at
-  // detail::reloj_local are read; the weekday and the day of the year are
-  // computed from the date).
+  // nomina::detail::reloj_local are read; the weekday and the day of the year
+  // are computed from the date).
   static std::string hoy(char modo, const std::tm& momento);
 
   // Seconds since midnight of HH:MM:SS: hours from positions 1-2, minutes

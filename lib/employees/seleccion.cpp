@@ -1,14 +1,15 @@
-#include "employees/seleccion.h"
+#include "nomina/employees/seleccion.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "database/bd_mysql.h"
-#include "database/sql.h"
-#include "dates/fechas.h"
-#include "process/contexto.h"
-#include "text/cadenas.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/database/sql.h"
+#include "nomina/dates/fechas.h"
+#include "nomina/process/servicio.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 
@@ -66,10 +67,6 @@ constexpr Esquema kLegado = {
 const std::string kError = "qry_error";
 const std::string kPrefijo = "300: ERROR -> qry_empleados() :: ";
 
-std::string tabla(const std::string& base, const std::string& nombre) {
-  return sql_identificador(base) + "." + sql_identificador(nombre);
-}
-
 // The characters of the text, a UTF-8 sequence (a lead byte and the
 // continuation bytes after it) counting as one.
 std::vector<std::string> caracteres(const std::string& texto) {
@@ -100,10 +97,10 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
                   CL005_BD_MYSQL& indice) {
   const std::string base =
       CL002_CADENAS::reemplazar(bd.nombre, e.base_buscado, e.base_reemplazo);
-  std::string empleados = tabla(base, e.tabla_empleados);
+  std::string empleados = sql_tabla(base, e.tabla_empleados);
 
   std::string consulta =
-      "select * from " + tabla(base, e.tabla_tipos) + " where ";
+      "select * from " + sql_tabla(base, e.tabla_tipos) + " where ";
   if (e.columna_grupo != nullptr)
     consulta += std::string(e.columna_grupo) + " = " +
                 tipos.literal(e.valor_grupo) + " and ";
@@ -134,9 +131,10 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
   }
   lista += " )";
 
-  if (indice.ejecutar_isql(1, "select * from " + tabla(base, e.tabla_indice) +
-                                  " where " + e.columna_referencia + " = " +
-                                  indice.literal(p.referencia)) == 0) {
+  if (indice.ejecutar_isql(
+          1, "select * from " + sql_tabla(base, e.tabla_indice) + " where " +
+                 e.columna_referencia + " = " + indice.literal(p.referencia)) ==
+      0) {
     mensajes(kPrefijo + "Busca referencia de nomina ( " + p.referencia +
              " ) en el Indice de Informacion Historica :: " + indice.mensaje);
     return kError;
@@ -149,7 +147,7 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
         e.historica == TablaHistorica::kColumnaDelIndice
             ? indice.valor_campo(e.columna_tabla_historica, 1)
             : "e" + CL002_CADENAS::subcadena(p.referencia, 2, 10);
-    empleados = tabla(historica, nombre);
+    empleados = sql_tabla(historica, nombre);
   }
 
   const std::string baja = std::string(e.columna_baja) + " = ";
@@ -176,14 +174,10 @@ std::string seleccionar(const Esquema& e, const Peticion& p) {
     return kError;
   }
   CL005_BD_MYSQL tipos;
-  if (tipos.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
-                          sgbd.puerto) == 0) {
-    mensajes(kPrefijo + "Establece conexiones con sgbd :: " + tipos.mensaje);
-    return kError;
-  }
+  if (!abrir_sesion(tipos, 300, "qry_empleados()")) return kError;
   // A refused second connection is reported by the index lookup that needs it.
   CL005_BD_MYSQL indice;
-  indice.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password, sgbd.puerto);
+  conectar_con_sgbd(indice);
 
   const std::string resultado = armar(e, p, tipos, indice);
   tipos.desconectar_sgbd();

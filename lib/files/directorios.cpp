@@ -1,4 +1,4 @@
-#include "files/directorios.h"
+#include "nomina/files/directorios.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,11 +6,9 @@
 
 #include <cstdio>
 
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
 
 namespace {
-
-const char kError[] = ":: error ::";
 
 // The 200 messages: prefix, the directory path, suffix.
 const char kSinAcceso[] = "200: ERROR -> No es posible acceder al directorio: ";
@@ -71,7 +69,7 @@ std::string directorio_verificar(std::string directorio, int* archivos,
   DIR* d = opendir(directorio.c_str());
   if (d == nullptr) {
     avisar(kSinAcceso, directorio, kSinAccesoFin);
-    return kError;
+    return nomina::kError;
   }
   std::string primero;
   bool hay_subdirectorio = false;
@@ -83,7 +81,7 @@ std::string directorio_verificar(std::string directorio, int* archivos,
         lstat((directorio + e->d_name).c_str(), &st) != 0) {
       closedir(d);
       avisar(kSinEstado, directorio, kSinEstadoFin);
-      return kError;
+      return nomina::kError;
     }
     if (S_ISDIR(st.st_mode)) {
       if (subdirectorios != nullptr) ++*subdirectorios;
@@ -135,7 +133,7 @@ int directorio_vaciar(std::string directorio) {
     int subdirectorios = 0;
     std::string primero =
         directorio_verificar(actual, &archivos, &subdirectorios);
-    if (primero == kError) {
+    if (primero == nomina::kError) {
       avisar(kSinEliminarDirectorio, actual, kConfiguracionFin);
       return 1;
     }

@@ -1,12 +1,12 @@
-#include "files/recodificar.h"
+#include "nomina/files/recodificar.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <vector>
 
-#include "files/proceso.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
+#include "nomina/files/proceso.h"
 
 namespace {
 

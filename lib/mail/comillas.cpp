@@ -1,4 +1,4 @@
-#include "mail/comillas.h"
+#include "nomina/mail/comillas.h"
 
 namespace {
 

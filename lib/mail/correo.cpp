@@ -1,19 +1,17 @@
-#include "mail/correo.h"
+#include "nomina/mail/correo.h"
 
 #include <cstddef>
 #include <vector>
 
-#include "database/bd_mysql.h"
-#include "database/sql.h"
-#include "files/proceso.h"
-#include "mail/comillas.h"
-#include "process/contexto.h"
-#include "text/cadenas.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/files/proceso.h"
+#include "nomina/mail/comillas.h"
+#include "nomina/process/servicio.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 
-const char kErrorConexion[] =
-    "400: ERROR -> correo() :: Establece conexiones con sgbd :: ";
 const char kErrorConsulta[] =
     "400: ERROR -> correo() :: Busca referencia empresa :: ";
 
@@ -83,36 +81,20 @@ std::string llenar(const std::string& plantilla,
 
 }  // namespace
 
-namespace detail {
-
-std::string bd_ajustes() {
-  return CL002_CADENAS::reemplazar(bd.nombre, "qelvar", "zd");
-}
-
-std::string consulta_ajustes_empresa() {
-  return "select * from " + sql_identificador(bd_ajustes()) + "." +
-         sql_identificador("01_11_id_empresa");
-}
-
-}  // namespace detail
-
 int correo(int modo, std::string agente, std::string servidor,
            std::string puerto, std::string usuario, std::string password,
            std::string remitente, std::string destinatario, std::string asunto,
            std::string cuerpo, std::string archivo1, std::string archivo2) {
   if (modo == 1) {
     CL005_BD_MYSQL sesion;
-    if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
-                             sgbd.puerto) == 0) {
-      mensajes(kErrorConexion + sesion.mensaje);
-      return 1001;
-    }
-    if (sesion.ejecutar_isql(1, detail::consulta_ajustes_empresa()) == 0) {
+    if (!abrir_sesion(sesion, 400, "correo()")) return 1001;
+    const Ajustes leidos = leer_ajustes_empresa(sesion);
+    if (leidos == Ajustes::kFallaConsulta) {
       mensajes(kErrorConsulta + sesion.mensaje);
       sesion.desconectar_sgbd();
       return 1002;
     }
-    if (sesion.num_registros == 0) {
+    if (leidos == Ajustes::kSinFilas) {
       sesion.desconectar_sgbd();
       return 1003;
     }

@@ -59,16 +59,4 @@ int correo(int modo, std::string agente, std::string servidor,
            std::string remitente, std::string destinatario, std::string asunto,
            std::string cuerpo, std::string archivo1, std::string archivo2);
 
-namespace detail {
-
-// The company's settings and audit database: bd.nombre with every "qelvar"
-// replaced by "zd" ("qelvar_701" gives "zd_701"; "zd_701" stays).
-std::string bd_ajustes();
-
-// "select * from `<bd_ajustes()>`.`01_11_id_empresa`": the company's
-// settings, read from the first row.
-std::string consulta_ajustes_empresa();
-
-}  // namespace detail
-
 #endif  // NOMINA_MAIL_CORREO_H

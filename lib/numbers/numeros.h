@@ -15,13 +15,12 @@
 #include <cmath>
 #include <string>
 
-namespace detail {
+#include "nomina/text/cadenas.h"
+
+namespace nomina::detail {
 // Shortest decimal text of `valor` with at most nine decimals.
 std::string texto_decimal(double valor);
-// `texto` right-aligned over `relleno` in exactly `ancho` bytes (its last
-// `ancho` bytes when longer).
-std::string alinear_derecha(const std::string& texto, int ancho, char relleno);
-}  // namespace detail
+}  // namespace nomina::detail
 
 class CL001_NUMEROS {
  public:
@@ -34,7 +33,7 @@ class CL001_NUMEROS {
   // infinities give "nan", "inf" and "-inf".
   template <typename T>
   static std::string conver_str(T valor) {
-    return detail::texto_decimal(static_cast<double>(valor));
+    return nomina::detail::texto_decimal(static_cast<double>(valor));
   }
 
   // conver_str(valor) right-justified in exactly `ancho` bytes over `relleno`;
@@ -43,7 +42,7 @@ class CL001_NUMEROS {
   template <typename T>
   static std::string conver_justificar(T valor, int ancho, char relleno) {
     if (ancho < 1 || ancho > 99) return std::string();
-    return detail::alinear_derecha(conver_str(valor), ancho, relleno);
+    return CL002_CADENAS::justificar(conver_str(valor), ancho, relleno);
   }
 
   // 1 when n is even (0 and negative even numbers included), else 0.

@@ -5,14 +5,16 @@
 // further call, saving included. Each operation therefore checks the document
 // after its libharu calls, turns a recorded error into `mensaje` and clears
 // it, so that one bad font name or image file skips only its own step.
-#include "pdf/impresion.h"
+#include "nomina/pdf/impresion.h"
+
+#include <hpdf.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 
-#include "pdf/winansi.h"
+#include "nomina/pdf/winansi.h"
 
 namespace {
 
@@ -168,7 +170,7 @@ int CL007_IMPRESION::imprimir_texto(std::string texto, int modo, float pos_x,
 
   int impreso = 0;
   if (y >= kMargen && fuente != nullptr) {
-    const std::string en_winansi = detail::a_winansi(texto);
+    const std::string en_winansi = nomina::detail::a_winansi(texto);
     HPDF_Page_BeginText(pagina);
     HPDF_Page_TextOut(pagina, x, y, en_winansi.c_str());
     HPDF_Page_EndText(pagina);

@@ -20,9 +20,14 @@
 #ifndef NOMINA_PDF_IMPRESION_H
 #define NOMINA_PDF_IMPRESION_H
 
-#include <hpdf.h>
-
 #include <string>
+
+// libharu's handle types, declared as <hpdf.h> declares them so that this
+// header brings none of its macros; a program that calls libharu itself
+// includes <hpdf.h> itself.
+typedef struct _HPDF_Doc_Rec* HPDF_Doc;
+typedef struct _HPDF_Dict_Rec* HPDF_Page;
+typedef struct _HPDF_Dict_Rec* HPDF_Font;
 
 class CL007_IMPRESION {
  public:

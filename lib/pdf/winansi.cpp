@@ -1,9 +1,9 @@
 // UTF-8 to Windows-1252 for the PDF fonts.
-#include "pdf/winansi.h"
+#include "nomina/pdf/winansi.h"
 
-#include <vector>
+#include "nomina/text/utf8.h"
 
-namespace detail {
+namespace nomina::detail {
 namespace {
 
 // Windows-1252 bytes 0x80-0x9F and the characters they stand for; the five
@@ -29,45 +29,6 @@ char a_byte(char32_t c) {
   return '?';
 }
 
-// Decodes the whole text as UTF-8 into `salida`; false at the first byte that
-// is not part of a well-formed sequence (overlong forms, surrogates and values
-// above U+10FFFF included).
-bool decodificar(const std::string& texto, std::vector<char32_t>& salida) {
-  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
-  const std::size_t n = texto.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    int resto;
-    char32_t c;
-    char32_t minimo;
-    if (b < 0x80) {
-      salida.push_back(b);
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      resto = 1, c = b & 0x1F, minimo = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      resto = 2, c = b & 0x0F, minimo = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      resto = 3, c = b & 0x07, minimo = 0x10000;
-    } else {
-      return false;
-    }
-    if (n - i - 1 < static_cast<std::size_t>(resto)) return false;
-    for (int k = 1; k <= resto; ++k) {
-      const unsigned char s = p[i + k];
-      if ((s & 0xC0) != 0x80) return false;
-      c = (c << 6) | (s & 0x3F);
-    }
-    if (c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-      return false;
-    salida.push_back(c);
-    i += 1 + resto;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string a_winansi(const std::string& texto) {
@@ -75,14 +36,18 @@ std::string a_winansi(const std::string& texto) {
   for (unsigned char b : texto) ascii = ascii && b < 0x80;
   if (ascii) return texto;
 
-  std::vector<char32_t> caracteres;
-  caracteres.reserve(texto.size());
-  if (!decodificar(texto, caracteres)) return texto;
-
+  // Decoded and converted in one walk; the first byte that does not belong
+  // to a well-formed character sends the text back untouched.
   std::string salida;
-  salida.reserve(caracteres.size());
-  for (char32_t c : caracteres) salida.push_back(a_byte(c));
+  salida.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size();) {
+    char32_t c;
+    const std::size_t largo = utf8_caracter(texto, i, &c);
+    if (largo == 0) return texto;
+    salida.push_back(a_byte(c));
+    i += largo;
+  }
   return salida;
 }
 
-}  // namespace detail
+}  // namespace nomina::detail

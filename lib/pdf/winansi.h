@@ -1,14 +1,15 @@
 // Text for libharu's WinAnsiEncoding fonts (Windows-1252), used inside the
 // PDF printing code only.
 //
-//   detail::a_winansi("N\xC3\xB3mina") == "N\xF3mina"   // UTF-8 in, 1252 out
-//   detail::a_winansi("N\xF3mina")     == "N\xF3mina"   // Latin bytes kept
+//   nomina::detail::a_winansi("N\xC3\xB3mina") == "N\xF3mina"   // UTF-8 in,
+//   1252 out nomina::detail::a_winansi("N\xF3mina")     == "N\xF3mina"   //
+//   Latin bytes kept
 #ifndef NOMINA_PDF_WINANSI_H
 #define NOMINA_PDF_WINANSI_H
 
 #include <string>
 
-namespace detail {
+namespace nomina::detail {
 
 // A text that is valid UTF-8 and holds at least one non-ASCII character is
 // converted character by character to Windows-1252; a character with no glyph
@@ -17,6 +18,6 @@ namespace detail {
 // unchanged, byte for byte.
 std::string a_winansi(const std::string& texto);
 
-}  // namespace detail
+}  // namespace nomina::detail
 
 #endif  // NOMINA_PDF_WINANSI_H

@@ -1,13 +1,13 @@
-#include "process/empresas.h"
+#include "nomina/process/empresas.h"
 
 #include <fstream>
 
-#include "text/cadenas.h"
+#include "nomina/context/contexto.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 
 const char kArchivo[] = "../07_aconfig/empresas.txt";
-const char kError[] = ":: error ::";
 
 // The first company line holding `clave`, read whole whatever its length,
 // or the empty text.
@@ -25,7 +25,7 @@ std::string linea_de(const std::string& clave) {
 }
 
 std::string o_error(std::string resultado) {
-  return resultado.empty() ? kError : resultado;
+  return resultado.empty() ? nomina::kError : resultado;
 }
 
 }  // namespace

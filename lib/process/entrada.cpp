@@ -1,14 +1,15 @@
-#include "process/entrada.h"
+#include "nomina/process/entrada.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "database/bd_mysql.h"
-#include "database/sql.h"
-#include "process/contexto.h"
-#include "text/cadenas.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/database/sql.h"
+#include "nomina/process/servicio.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ constexpr const char* kProcesoIncompleto =
 constexpr const char* kUsuarioVacio = "114: ERROR -> El usuario no es valido.";
 constexpr const char* kPasswordVacio =
     "115: ERROR -> El password no es valido.";
-constexpr const char* kFallaConexion =
-    "130: ERROR -> itp() :: Establece conexion con sgbd :: ";
 constexpr const char* kFallaUsuario =
     "131: ERROR -> itp() :: Busca usuario en bd :: ";
 constexpr const char* kUsuarioInexistente =
@@ -128,8 +127,8 @@ std::string validar_usuario(CL005_BD_MYSQL& sesion) {
   const std::string usuario = sesion.literal(sgbd.usuario);
   const int numero = proceso.numero;
 
-  if (sesion.ejecutar_isql(1, "select * from " + sql_identificador(bd.nombre) +
-                                  "." + sql_identificador("01_36_usuarios_r1") +
+  if (sesion.ejecutar_isql(1, "select * from " +
+                                  sql_tabla(bd.nombre, "01_36_usuarios_r1") +
                                   " where ID_TIPO = " + sesion.literal("U") +
                                   " and ID_USUARIO = " + usuario) == 0)
     return kFallaUsuario + sesion.mensaje;
@@ -141,9 +140,9 @@ std::string validar_usuario(CL005_BD_MYSQL& sesion) {
     return kSinSesion;
 
   if (sesion.ejecutar_isql(
-          1, "select * from " + sql_identificador(bd.nombre) + "." +
-                 sql_identificador("01_36_usuarios_r2") + " where ID_TIPO = " +
-                 sesion.literal("U") + " and ID_USUARIO = " + usuario +
+          1, "select * from " + sql_tabla(bd.nombre, "01_36_usuarios_r2") +
+                 " where ID_TIPO = " + sesion.literal("U") +
+                 " and ID_USUARIO = " + usuario +
                  " and ID_PROGRAMA = " + sesion.literal(idprog)) == 0)
     return kFallaPrivilegios + sesion.mensaje;
   if (sesion.num_registros == 0) return kSinPrivilegios;
@@ -186,9 +185,8 @@ int entrar(int argc, char** argv) {
     return rechazar(kPasswordVacio);
 
   CL005_BD_MYSQL sesion;
-  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
-                           sgbd.puerto) == 0)
-    return rechazar(kFallaConexion + sesion.mensaje);
+  if (!abrir_sesion(sesion, 130, "itp()", "Establece conexion con sgbd"))
+    return 1;
   const std::string rechazo = validar_usuario(sesion);
   sesion.desconectar_sgbd();
   if (!rechazo.empty()) return rechazar(rechazo);

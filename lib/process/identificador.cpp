@@ -1,11 +1,11 @@
-#include "process/identificador.h"
+#include "nomina/process/identificador.h"
 
-#include "dates/fechas.h"
-#include "text/cadenas.h"
+#include "nomina/dates/fechas.h"
+#include "nomina/text/cadenas.h"
 
 std::string identificador_procesos() {
   using C = CL002_CADENAS;
-  std::tm ahora = detail::leer_reloj();
+  std::tm ahora = nomina::detail::leer_reloj();
   std::string fecha = CL004_FECHAS::hoy('F', ahora);
   std::string id = C::subcadena(fecha, 7, 4) + C::subcadena(fecha, 4, 2) +
                    C::subcadena(fecha, 1, 2) + "_" +

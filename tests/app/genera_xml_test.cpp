@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "nomina/text/cadenas.h"
 #include "support/hijo.h"
 #include "support/temporal.h"
-#include "text/cadenas.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
-#include "database/bd_mysql.h"
+#include "nomina/database/bd_mysql.h"
 
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 
-#include "database/sql.h"
-#include "database/tablas.h"
+#include "nomina/database/sql.h"
+#include "nomina/database/tablas.h"
 #include "support/red.h"
 #include "support/servidor_prueba.h"
 

@@ -1,10 +1,10 @@
-#include "database/sql.h"
+#include "nomina/database/sql.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "database/bd_mysql.h"
+#include "nomina/database/bd_mysql.h"
 #include "support/servidor_prueba.h"
 
 namespace {

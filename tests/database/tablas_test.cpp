@@ -1,15 +1,16 @@
-#include "database/tablas.h"
+#include "nomina/database/tablas.h"
 
 #include <gtest/gtest.h>
+#include <mysql.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "database/bd_mysql.h"
-#include "database/sql.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/database/sql.h"
+#include "nomina/text/cadenas.h"
 #include "support/servidor_prueba.h"
-#include "text/cadenas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dates/fechas.h"
+#include "nomina/dates/fechas.h"
 
 #include <gtest/gtest.h>
 

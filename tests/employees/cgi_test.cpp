@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "database/sql.h"
-#include "database/tablas.h"
 #include "empresa_prueba.h"
+#include "nomina/database/sql.h"
+#include "nomina/database/tablas.h"
 #include "support/hijo.h"
 #include "support/red.h"
 #include "support/servidor_prueba.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "database/sql.h"
-#include "database/tablas.h"
+#include "nomina/database/sql.h"
+#include "nomina/database/tablas.h"
 #include "support/servidor_prueba.h"
 
 namespace {

@@ -3,16 +3,16 @@
 // "select ID_EMPLEADO from <fragment>" and compares the employees found.
 // Each selection runs in a child process, which starts with a fresh message
 // counter and hands its result back on standard error.
-#include "employees/seleccion.h"
+#include "nomina/employees/seleccion.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "database/bd_mysql.h"
 #include "empresa_prueba.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/bd_mysql.h"
 #include "support/hijo.h"
 #include "support/servidor_prueba.h"
 

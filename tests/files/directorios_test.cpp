@@ -1,4 +1,4 @@
-#include "files/directorios.h"
+#include "nomina/files/directorios.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
 #include "sin_privilegios.h"
 #include "support/hijo.h"
 #include "support/temporal.h"

@@ -1,4 +1,4 @@
-#include "files/proceso.h"
+#include "nomina/files/proceso.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "files/recodificar.h"
+#include "nomina/files/recodificar.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/proceso.h"
+#include "nomina/files/proceso.h"
 #include "sin_privilegios.h"
 #include "support/hijo.h"
 #include "support/temporal.h"

@@ -12,12 +12,23 @@ prefijo=$tmp/prefijo
 
 cmake --install "$construccion" --prefix "$prefijo" >/dev/null
 test -f "$prefijo/include/nomina/nomina.h"
+test -f "$prefijo/include/nomina/version.h"
+test -f "$prefijo/include/nomina.h"
 test -x "$prefijo/bin/tarelk_07"
 
-# Every header under lib/ is installed.
-(cd "$(dirname "$0")/../../lib" && find . -name '*.h') | while read -r h; do
+# Every header under lib/ is installed, but the PDF encoding's; and only the
+# forwarding header and the nomina folder stand at the top of include/.
+(cd "$(dirname "$0")/../../lib" && find . -name '*.h' ! -name winansi.h) | while read -r h; do
   test -f "$prefijo/include/nomina/$h" || { echo "falta $h"; exit 1; }
 done
+test ! -e "$prefijo/include/nomina/pdf/winansi.h"
+[ "$(ls "$prefijo/include" | tr '\n' ' ')" = "nomina nomina.h " ] || {
+  echo "include/ tiene: $(ls "$prefijo/include")"; exit 1; }
+
+# No macro of a client library is defined after the umbrella header.
+macros=$(echo '#include <nomina/nomina.h>' | "$cxx" -std=c++17 -x c++ -dM -E \
+  -I"$prefijo/include" - | awk '{print $2}' | grep -E '^(MYSQL|MARIADB|HPDF|CLIENT_|SERVER_|NAME_LEN|ER_|CR_)' || true)
+[ -z "$macros" ] || { echo "macros de bibliotecas cliente: $macros"; exit 1; }
 
 # CMake: find_package(nomina) and the target nomina::nomina.
 cmake -S "$fuente" -B "$tmp/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \

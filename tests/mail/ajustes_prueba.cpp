@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "database/bd_mysql.h"
-#include "database/sql.h"
-#include "database/tablas.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/database/sql.h"
+#include "nomina/database/tablas.h"
 #include "support/servidor_prueba.h"
 
 namespace {

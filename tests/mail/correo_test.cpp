@@ -1,4 +1,4 @@
-#include "mail/correo.h"
+#include "nomina/mail/correo.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ajustes_prueba.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
 #include "sumidero.h"
 #include "support/hijo.h"
 #include "support/temporal.h"

@@ -1,4 +1,4 @@
-#include "numbers/vectores.h"
+#include "nomina/numbers/vectores.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pdf/impresion.h"
+#include "nomina/pdf/impresion.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/winansi.h"
+#include "nomina/pdf/winansi.h"
 #include "support/hijo.h"
 #include "support/temporal.h"
 
@@ -441,7 +441,7 @@ TEST(AWinansi, Casos) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    EXPECT_EQ(detail::a_winansi(c.entrada), c.esperado);
+    EXPECT_EQ(nomina::detail::a_winansi(c.entrada), c.esperado);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "process/empresas.h"
+#include "nomina/process/empresas.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

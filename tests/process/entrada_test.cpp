@@ -3,7 +3,7 @@
 // runs in a child process, so the records and the message counter start
 // empty and the exact bytes written can be compared; the child dumps the
 // records to standard error for the checks below.
-#include "process/entrada.h"
+#include "nomina/process/entrada.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "database/sql.h"
-#include "database/tablas.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/sql.h"
+#include "nomina/database/tablas.h"
 #include "support/hijo.h"
 #include "support/servidor_prueba.h"
 

@@ -1,4 +1,4 @@
-#include "process/identificador.h"
+#include "nomina/process/identificador.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@ std::tm momento(int anio, int mes, int dia, int h, int m, int s) {
   return t;
 }
 
-RelojFijo::RelojFijo(detail::reloj_local r)
-    : anterior_(detail::cambiar_reloj(r)) {}
+RelojFijo::RelojFijo(nomina::detail::reloj_local r)
+    : anterior_(nomina::detail::cambiar_reloj(r)) {}
 
-RelojFijo::~RelojFijo() { detail::cambiar_reloj(anterior_); }
+RelojFijo::~RelojFijo() { nomina::detail::cambiar_reloj(anterior_); }

@@ -9,7 +9,7 @@
 
 #include <ctime>
 
-#include "dates/fechas.h"
+#include "nomina/dates/fechas.h"
 
 // The broken-down time of that date and time of day (month and day from 1);
 // every other field is zero.
@@ -17,13 +17,13 @@ std::tm momento(int anio, int mes, int dia, int h, int m, int s);
 
 class RelojFijo {
  public:
-  explicit RelojFijo(detail::reloj_local r);
+  explicit RelojFijo(nomina::detail::reloj_local r);
   ~RelojFijo();
   RelojFijo(const RelojFijo&) = delete;
   RelojFijo& operator=(const RelojFijo&) = delete;
 
  private:
-  detail::reloj_local anterior_;
+  nomina::detail::reloj_local anterior_;
 };
 
 #endif  // NOMINA_TESTS_SUPPORT_RELOJ_H

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "database/bd_mysql.h"
+#include "nomina/database/bd_mysql.h"
 
 namespace {
 

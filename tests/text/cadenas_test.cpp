@@ -1,4 +1,4 @@
-#include "text/cadenas.h"
+#include "nomina/text/cadenas.h"
 
 #include <gtest/gtest.h>
 

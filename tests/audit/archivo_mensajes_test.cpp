@@ -1,4 +1,4 @@
-#include "process/archivo_mensajes.h"
+#include "nomina/audit/archivo_mensajes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ajustes_prueba.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
 #include "sumidero.h"
 #include "support/hijo.h"
 #include "support/temporal.h"

@@ -1,4 +1,4 @@
-#include "process/bitacora.h"
+#include "nomina/audit/bitacora.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ajustes_prueba.h"
-#include "database/sql.h"
-#include "database/tablas.h"
-#include "dates/fechas.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/sql.h"
+#include "nomina/database/tablas.h"
+#include "nomina/dates/fechas.h"
 #include "sumidero.h"
 #include "support/hijo.h"
 #include "support/reloj.h"
@@ -99,7 +99,7 @@ std::tm fin_de_mes() {
 
 TEST_F(Bitacora, FechaYHoraDeUnMismoMomento) {
   struct Caso {
-    detail::reloj_local reloj;
+    nomina::detail::reloj_local reloj;
     const char* fecha;
     const char* hora;
   };

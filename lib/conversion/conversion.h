@@ -22,7 +22,7 @@
 
 #include <string>
 
-#include "text/cadenas.h"
+#include "nomina/text/cadenas.h"
 
 // The 8-bit Latin text as UTF-8, byte by byte, up to the first NUL:
 // 0x01-0x7F and 0xD7, 0xDD, 0xDE, 0xDF, 0xF7 are kept; the letters 0xC0-0xFF

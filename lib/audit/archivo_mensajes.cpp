@@ -1,18 +1,16 @@
-#include "process/archivo_mensajes.h"
+#include "nomina/audit/archivo_mensajes.h"
 
 #include <cstdio>
 
-#include "database/bd_mysql.h"
-#include "files/directorios.h"
-#include "mail/correo.h"
-#include "numbers/numeros.h"
-#include "process/contexto.h"
-#include "text/cadenas.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/files/directorios.h"
+#include "nomina/numbers/numeros.h"
+#include "nomina/process/servicio.h"
+#include "nomina/text/cadenas.h"
 
 namespace {
 
-const char kErrorConexion[] =
-    "300: ERROR -> archivo_mensajes() :: Establece conexiones con sgbd :: ";
 const char kErrorConsulta[] =
     "300: ERROR -> archivo_mensajes() :: Obtiene directorio temporal :: ";
 const char kErrorSinEmpresa[] =
@@ -30,16 +28,13 @@ const char kErrorEliminarFin[] =
 // The company's temporary directory into *directorio; 1 after a message.
 int directorio_temporal(std::string* directorio) {
   CL005_BD_MYSQL sesion;
-  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
-                           sgbd.puerto) == 0) {
-    mensajes(kErrorConexion + sesion.mensaje);
-    return 1;
-  }
+  if (!abrir_sesion(sesion, 300, "archivo_mensajes()")) return 1;
   int resultado = 0;
-  if (sesion.ejecutar_isql(1, detail::consulta_ajustes_empresa()) == 0) {
+  const Ajustes leidos = leer_ajustes_empresa(sesion);
+  if (leidos == Ajustes::kFallaConsulta) {
     mensajes(kErrorConsulta + sesion.mensaje);
     resultado = 1;
-  } else if (sesion.num_registros == 0) {
+  } else if (leidos == Ajustes::kSinFilas) {
     mensajes(kErrorSinEmpresa);
     resultado = 1;
   } else {

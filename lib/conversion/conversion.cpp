@@ -1,9 +1,9 @@
-#include "text/conversion.h"
+#include "nomina/conversion/conversion.h"
 
 #include <cstring>
 #include <vector>
 
-#include "numbers/numeros.h"
+#include "nomina/numbers/numeros.h"
 
 namespace {
 

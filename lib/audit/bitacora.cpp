@@ -1,18 +1,17 @@
-#include "process/bitacora.h"
+#include "nomina/audit/bitacora.h"
 
 #include <ctime>
 
-#include "database/bd_mysql.h"
-#include "database/sql.h"
-#include "dates/fechas.h"
-#include "mail/correo.h"
-#include "numbers/numeros.h"
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
+#include "nomina/database/bd_mysql.h"
+#include "nomina/database/sql.h"
+#include "nomina/dates/fechas.h"
+#include "nomina/mail/correo.h"
+#include "nomina/numbers/numeros.h"
+#include "nomina/process/servicio.h"
 
 namespace {
 
-const char kErrorConexion[] =
-    "300: ERROR -> bitacora() :: Establece conexiones con sgbd :: ";
 const char kErrorInsertar[] =
     "300: ERROR -> bitacora() :: Actualiza bitacora :: ";
 const char kAvisoCorreo[] =
@@ -25,21 +24,16 @@ int bitacora(std::string movimiento, std::string descripcion,
              std::string id_proceso, int avisar) {
   // One reading of the clock for both: read apart, a call at midnight would
   // record the old day with the new day's time.
-  const std::tm ahora = detail::leer_reloj();
+  const std::tm ahora = nomina::detail::leer_reloj();
   const std::string fecha =
       CL004_FECHAS::conver_fmto_fecha(CL004_FECHAS::hoy('F', ahora), '-');
   const std::string hora = CL004_FECHAS::hoy('H', ahora);
 
   CL005_BD_MYSQL sesion;
-  if (sesion.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password,
-                           sgbd.puerto) == 0) {
-    mensajes(kErrorConexion + sesion.mensaje);
-    return 1;
-  }
+  if (!abrir_sesion(sesion, 300, "bitacora()")) return 1;
 
   const std::string insercion =
-      "insert into " + sql_identificador(detail::bd_ajustes()) + "." +
-      sql_identificador("01_91_bitacora_mov") +
+      "insert into " + sql_tabla(bd_ajustes(), "01_91_bitacora_mov") +
       " (ID_USUARIO, FECHA_MOV, HORA_MOV, IP_CLIENTE, ID_PROGRAMA, "
       "MOVIMIENTO, DESCRIPCION) values (" +
       sesion.literal(sgbd.usuario) + ", " + sesion.literal(fecha) + ", " +

@@ -1,4 +1,4 @@
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
 
 #include <gtest/gtest.h>
 

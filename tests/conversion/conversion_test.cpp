@@ -1,4 +1,4 @@
-#include "text/conversion.h"
+#include "nomina/conversion/conversion.h"
 
 #include <gtest/gtest.h>
 

@@ -81,6 +81,17 @@ extern int t_apl;
 // Messages written so far by mensajes.
 extern int c_msj;
 
+// The company's settings and audit database: bd.nombre with every "qelvar"
+// replaced by "zd" ("qelvar_701" gives "zd_701"; "zd_701" stays). The
+// process-monitor file, the audit log and mail read their tables there.
+std::string bd_ajustes();
+
+namespace nomina {
+// The text result by which the companies file lookups and the directory
+// listing report failure.
+inline constexpr char kError[] = ":: error ::";
+}  // namespace nomina
+
 // Writes `texto` and a line end to standard output and flushes. The first
 // call of the process writes "Content-type: text/html" and an empty line
 // before it, whatever way the program was started.

@@ -1,6 +1,8 @@
-#include "process/contexto.h"
+#include "nomina/context/contexto.h"
 
 #include <cstdio>
+
+#include "nomina/text/cadenas.h"
 
 est_entorno entorno;
 est_parametros parametros;
@@ -13,6 +15,10 @@ const char idp[] = "tarelk_07";
 std::string idprog = idp;
 int t_apl = 2;
 int c_msj = 0;
+
+std::string bd_ajustes() {
+  return CL002_CADENAS::reemplazar(bd.nombre, "qelvar", "zd");
+}
 
 void mensajes(std::string texto) {
   ++c_msj;

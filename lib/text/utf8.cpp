@@ -1,0 +1,92 @@
+#include "nomina/text/utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+// SSE2 (every x86-64) passes over ASCII sixteen bytes at a time; elsewhere,
+// or built with NOMINA_SIN_SIMD, eight bytes at a time in a plain word.
+#if defined(__SSE2__) && !defined(NOMINA_SIN_SIMD)
+#define NOMINA_UTF8_SIMD 1
+#include <emmintrin.h>
+#endif
+
+std::size_t utf8_caracter(std::string_view texto, std::size_t i,
+                          char32_t* caracter) {
+  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+  const std::size_t n = texto.size();
+  if (i >= n) return 0;
+  const unsigned char b = p[i];
+  std::size_t largo;
+  char32_t c;
+  // Range of the second byte, narrower after E0, ED, F0 and F4: that is
+  // where overlong forms, surrogates and values above U+10FFFF begin.
+  unsigned char minimo = 0x80, maximo = 0xBF;
+  if (b < 0x80) {
+    if (caracter != nullptr) *caracter = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    largo = 2, c = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    largo = 3, c = b & 0x0F;
+    if (b == 0xE0) minimo = 0xA0;
+    if (b == 0xED) maximo = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    largo = 4, c = b & 0x07;
+    if (b == 0xF0) minimo = 0x90;
+    if (b == 0xF4) maximo = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n - i < largo || p[i + 1] < minimo || p[i + 1] > maximo) return 0;
+  for (std::size_t k = 1; k < largo; ++k) {
+    const unsigned char s = p[i + k];
+    if ((s & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (s & 0x3F);
+  }
+  if (caracter != nullptr) *caracter = c;
+  return largo;
+}
+
+bool utf8_valido(std::string_view texto) {
+  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+  const std::size_t n = texto.size();
+  std::size_t i = 0;
+  while (i < n) {
+#if defined(NOMINA_UTF8_SIMD)
+    // Runs of ASCII are passed over 64 bytes at a time, then 16.
+    if (i + 64 <= n) {
+      const auto* q = reinterpret_cast<const __m128i*>(p + i);
+      __m128i v = _mm_or_si128(
+          _mm_or_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+          _mm_or_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+      if (_mm_movemask_epi8(v) == 0) {
+        i += 64;
+        continue;
+      }
+    }
+    if (i + 16 <= n) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (_mm_movemask_epi8(v) == 0) {
+        i += 16;
+        continue;
+      }
+    }
+#endif
+    if (i + 8 <= n) {
+      std::uint64_t ocho;
+      std::memcpy(&ocho, p + i, 8);
+      if ((ocho & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t largo = utf8_caracter(texto, i, nullptr);
+    if (largo == 0) return false;
+    i += largo;
+  }
+  return true;
+}

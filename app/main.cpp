@@ -9,6 +9,11 @@
 
 #include "genera_xml.h"
 
+// The program identifier of the converter within the suite (what a suite
+// program writes as NOMINA_PROGRAMA("tarelk_07"); the converter includes
+// nothing of the process context, so it writes the definition itself).
+extern const char idp[] = "tarelk_07";
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::printf(

@@ -31,6 +31,8 @@
 
 #include "nomina/nomina.h"
 
+NOMINA_PROGRAMA("lista_empleados");
+
 namespace {
 
 const char* const kColumnas[] = {"ID_EMPLEADO", "APELLIDO_PATERNO",

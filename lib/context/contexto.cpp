@@ -11,7 +11,9 @@ est_bd bd;
 est_proceso proceso;
 est_permisos permisos;
 
-const char idp[] = "tarelk_07";
+// idp belongs to the program (NOMINA_PROGRAMA). It is a constant, set before
+// any code runs, so idprog can copy it here whatever the order in which the
+// program's and the library's globals are constructed.
 std::string idprog = idp;
 int t_apl = 2;
 int c_msj = 0;

@@ -72,10 +72,24 @@ extern est_bd bd;
 extern est_proceso proceso;
 extern est_permisos permisos;
 
-// The program identifier, "tarelk_07".
+// The program identifier: "tarelk_07" in the converter; each program of the
+// suite carries its own, defined by the program itself with NOMINA_PROGRAMA
+// (the library defines none).
 extern const char idp[];
-// ID_PROGRAMA of the privilege lookup and the audit log; starts as idp.
+// ID_PROGRAMA of the privilege lookup and the audit log; a copy of idp
+// before main() runs.
 extern std::string idprog;
+
+// Names the program: one line at namespace scope in one source file of the
+// program, outside any function and namespace.
+//
+//   NOMINA_PROGRAMA("recibos_nomina");
+//
+// It defines idp, from which idprog starts. A program that uses the process
+// context (or links the shared libnomina.so) and names nothing fails to link
+// with "undefined reference to `idp'"; one that names itself twice, with
+// "multiple definition of `idp'". No program ever runs under another's name.
+#define NOMINA_PROGRAMA(nombre) extern const char idp[] = nombre
 // 2 at start; entrar sets 1 when the parameters come from the command line.
 extern int t_apl;
 // Messages written so far by mensajes.

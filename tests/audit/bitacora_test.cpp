@@ -310,7 +310,8 @@ TEST(RecorridoCompleto, ListaEmpleadosConMonitorBitacoraYCorreo) {
       "Tipo de nomina Q01, nomina 2024Q0102, empleados: 2";
   EXPECT_EQ(filas[0][0], s.usuario);
   EXPECT_EQ(filas[0][3], "");
-  EXPECT_EQ(filas[0][4], "tarelk_07");
+  // The example names itself; the audit row carries its identifier.
+  EXPECT_EQ(filas[0][4], "lista_empleados");
   EXPECT_EQ(filas[0][5], "Lista de empleados");
   EXPECT_EQ(filas[0][6], descripcion);
 

@@ -55,7 +55,7 @@ std::string sembrar_usuarios() {
   }
   s += "insert ignore into " + r2 +
        " (ID_TIPO, ID_USUARIO, ID_PROGRAMA) values ('U', " +
-       sql_literal(kUsuario) + ", 'tarelk_07');";
+       sql_literal(kUsuario) + ", 'lista_empleados');";
   return ejecutar_admin(s);
 }
 

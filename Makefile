@@ -19,9 +19,14 @@ build: configure
 test: build
 	ctest --preset $(PRESET)
 
-demo: build
+# The converter alone, on the sample extract: only the compiler and CMake are
+# installed, and only tarelk_07 is built (preset convertidor).
+demo:
+	@scripts/paquetes.sh demo
+	@cmake --preset convertidor >/dev/null
+	@cmake --build --preset convertidor
 	@mkdir -p $(dir $(DEMO_OUT))
-	@$(BUILD)/app/tarelk_07 examples/extracto_ejemplo.txt $(DEMO_OUT)
+	@build/convertidor/app/tarelk_07 examples/extracto_ejemplo.txt $(DEMO_OUT)
 	@echo "Documento XML escrito en: $(abspath $(DEMO_OUT))"
 
 bench:

@@ -10,7 +10,7 @@ install(TARGETS nomina EXPORT nominaTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tarelk_07 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarelk_07 nomina_esquema RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Headers keep their folder layout under include/nomina: consumers write
 # <nomina/nomina.h> or <nomina/dates/fechas.h>, and <nomina.h> forwards to

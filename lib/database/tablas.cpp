@@ -594,3 +594,24 @@ std::string CL005_TABLAS::tb_vacaciones(std::string db, std::string tabla) {
 std::string CL005_TABLAS::tb_comple(std::string db, std::string tabla) {
   return buscar(kListaComple, db, tabla);
 }
+
+namespace {
+constexpr const Lista* kListasFijas[] = {&kListaConfig, &kListaGenerales,
+                                         &kListaVacaciones, &kListaComple};
+}  // namespace
+
+std::vector<std::string> CL005_TABLAS::tablas_fijas() {
+  std::vector<std::string> nombres;
+  for (const Lista* lista : kListasFijas)
+    for (std::size_t i = 0; i < lista->num_tablas; ++i)
+      nombres.emplace_back(lista->tablas[i].nombre);
+  return nombres;
+}
+
+std::string CL005_TABLAS::tb_fija(std::string db, std::string tabla) {
+  for (const Lista* lista : kListasFijas)
+    for (std::size_t i = 0; i < lista->num_tablas; ++i)
+      if (tabla == lista->tablas[i].nombre)
+        return sentencia(db, tabla, lista->tablas[i]);
+  return kError;
+}

@@ -22,6 +22,7 @@
 #define NOMINA_DATABASE_TABLAS_H
 
 #include <string>
+#include <vector>
 
 class CL005_TABLAS {
  public:
@@ -49,6 +50,16 @@ class CL005_TABLAS {
   // 99_01_codigos_postales (one slot of 25). Unknown:
   // "Error: nombre de tabla no existe".
   static std::string tb_comple(std::string db, std::string tabla);
+
+  // The names of the tables that have a fixed name, those of tb_config,
+  // tb_generales, tb_vacaciones and tb_comple in the order of their lists
+  // (20 names): with the employee table 01_16_empleados_r1 (tb_empleados)
+  // they make a company database.
+  static std::vector<std::string> tablas_fijas();
+  // The statement of the fixed table named exactly `tabla` (no fragment),
+  // written by whichever of those four routines holds it; "Error: nombre de
+  // tabla no existe" for any other name.
+  static std::string tb_fija(std::string db, std::string tabla);
 };
 
 #endif  // NOMINA_DATABASE_TABLAS_H

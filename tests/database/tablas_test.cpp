@@ -155,6 +155,26 @@ TEST(Tablas, BusquedaEnLaLista) {
   }
 }
 
+// The fixed tables are the four lists end to end; tb_fija takes whole names
+// only and gives the statement of the routine that holds the name.
+TEST(Tablas, TablasFijas) {
+  const std::vector<std::string> nombres = CL005_TABLAS::tablas_fijas();
+  ASSERT_EQ(nombres.size(), 20u);
+  EXPECT_EQ(nombres.front(), "01_01_tipos_nom");
+  EXPECT_EQ(nombres[6], "01_11_id_empresa");
+  EXPECT_EQ(nombres.back(), "99_01_codigos_postales");
+  for (const std::string& n : nombres) {
+    SCOPED_TRACE(n);
+    std::string esperada = CL005_TABLAS::tb_config("emp", n);
+    for (Operacion op : {CL005_TABLAS::tb_generales,
+                         CL005_TABLAS::tb_vacaciones, CL005_TABLAS::tb_comple})
+      if (!empieza(esperada, "create ")) esperada = op("emp", n);
+    EXPECT_EQ(CL005_TABLAS::tb_fija("emp", n), esperada);
+  }
+  for (const char* n : {"tipos_nom", "01_16_empleados_r1", ""})
+    EXPECT_EQ(CL005_TABLAS::tb_fija("emp", n), kError) << n;
+}
+
 // Column name, type and default of every table, in order, and its key.
 struct Esperada {
   const char* operacion;

@@ -5,7 +5,7 @@ PRESET ?= dev
 BUILD   = build/$(PRESET)
 DEMO_OUT = build/demo/empleados.xml
 
-.PHONY: deps configure build test demo bench install clean
+.PHONY: deps configure build test demo demo-suite demo-suite-stop bench install clean
 
 deps:
 	@scripts/paquetes.sh
@@ -28,6 +28,14 @@ demo:
 	@mkdir -p $(dir $(DEMO_OUT))
 	@build/convertidor/app/tarelk_07 examples/extracto_ejemplo.txt $(DEMO_OUT)
 	@echo "Documento XML escrito en: $(abspath $(DEMO_OUT))"
+
+# The examples on a demo company: database, SMTP sink and web server on
+# loopback (scripts/demo_suite.sh); demo-suite-stop stops them.
+demo-suite:
+	@scripts/demo_suite.sh iniciar
+
+demo-suite-stop:
+	@scripts/demo_suite.sh detener
 
 bench:
 	@scripts/paquetes.sh

@@ -4,8 +4,8 @@
 // examples, payroll types and concepts, employees, and a closed payroll with
 // its movements and its historical employee table.
 //
-//   NOMINA_DEMO_ADMIN_CLAVE=... NOMINA_DEMO_CLAVE=... \
-//     empresa_demo 127.0.0.1 3306 administrador --empleados 20
+//   export NOMINA_DEMO_ADMIN_CLAVE=... NOMINA_DEMO_CLAVE=...
+//   empresa_demo 127.0.0.1 3306 administrador --empleados 20
 //
 // Arguments: the server, its port and an administrator who may create
 // databases and users; the administrator's password comes from

@@ -9,13 +9,27 @@ endif()
 # Install components: `biblioteca` is the library file and its export, the
 # part that differs between a static and a shared tree (the Debian package
 # takes it from both); `desarrollo` the headers, the CMake package and
-# nomina.pc; `programa` the converter.
+# nomina.pc; `programa` the converter, its manual page and its schema.
 install(TARGETS nomina EXPORT nominaTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT biblioteca
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT biblioteca
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT biblioteca)
 install(TARGETS tarelk_07 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT programa)
+
+# The manual page, compressed as Debian keeps them (no name, no time stamp).
+set(nomina_manual ${PROJECT_BINARY_DIR}/man/tarelk_07.1)
+add_custom_command(OUTPUT ${nomina_manual}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/tarelk_07.1
+          ${nomina_manual}
+  COMMAND gzip -9nf ${nomina_manual}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/tarelk_07.1 VERBATIM)
+add_custom_target(nomina_manual ALL DEPENDS ${nomina_manual}.gz)
+install(FILES ${nomina_manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT programa)
+# The XML Schema of the converter's document, which the manual page names.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/empleados.xsd
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/nomina COMPONENT programa)
 
 # Headers keep their folder layout under include/nomina: consumers write
 # <nomina/nomina.h> or <nomina/dates/fechas.h>, and <nomina.h> forwards to

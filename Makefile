@@ -1,11 +1,15 @@
 # Convenience targets over the CMake presets. Each one first installs the
 # Debian packages that are missing (scripts/paquetes.sh), so a fresh Debian 12
 # machine needs nothing else. PRESET selects dev (default), release or asan.
+#
+#   make deps | build | test | demo | demo-suite | demo-suite-stop | bench
+#   make install [PREFIX=...] | package | clean
+#   make help
 PRESET ?= dev
 BUILD   = build/$(PRESET)
 DEMO_OUT = build/demo/empleados.xml
 
-.PHONY: deps configure build test demo demo-suite demo-suite-stop bench install clean
+.PHONY: deps configure build test demo demo-suite demo-suite-stop bench install package clean help
 
 deps:
 	@scripts/paquetes.sh
@@ -44,5 +48,27 @@ bench:
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
+# The .deb goes to $(BUILD)/paquete/. Not from the asan preset: a package of
+# sanitizer-instrumented programs is not a product.
+package:
+	@test "$(PRESET)" != asan || { \
+	  echo "make package: el paquete se construye con PRESET=dev o release, no con asan" >&2; exit 2; }
+	@$(MAKE) --no-print-directory build
+	@scripts/paquetes.sh paquete
+	@cmake --build $(BUILD) --target package
+
 clean:
 	rm -rf build
+
+help:
+	@echo "make deps      installs the missing Debian packages (scripts/paquetes.sh)"
+	@echo "make build     configures and builds the preset PRESET (dev, release, asan)"
+	@echo "make test      builds and runs every test with CTest"
+	@echo "make demo      converts the sample extract into build/demo/empleados.xml"
+	@echo "make demo-suite       runs the examples on a demo company (database,"
+	@echo "                      mail sink and web server on 127.0.0.1)"
+	@echo "make demo-suite-stop  stops what demo-suite started"
+	@echo "make bench     builds the release preset and runs the benchmarks"
+	@echo "make install   installs into PREFIX (default /usr/local)"
+	@echo "make package   builds the Debian package into build/PRESET/paquete/"
+	@echo "make clean     removes build/"

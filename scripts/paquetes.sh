@@ -7,7 +7,8 @@
 #
 #   construccion  compilers, CMake and the libraries the library links
 #   demo          what `make demo` needs to convert the sample extract
-#   pruebas       the whole test suite: servers, readers, sanitizers, format
+#   pruebas       the whole test suite: servers, readers, sanitizers, format,
+#                 and building and checking the .deb
 #   suite         `make demo-suite`: database, web server, mail agent and sink
 #   paquete       `make package`: building and checking the .deb
 set -euo pipefail
@@ -17,7 +18,7 @@ declare -A GRUPOS=(
   [demo]="cmake ninja-build make g++"
   [pruebas]="clang libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils gawk time python3 mariadb-server mariadb-client lighttpd
-             s-nail python3-aiosmtpd poppler-utils libc-bin"
+             s-nail python3-aiosmtpd poppler-utils libc-bin dpkg-dev lintian file"
   [suite]="mariadb-server mariadb-client lighttpd s-nail python3 python3-aiosmtpd"
   [paquete]="dpkg-dev lintian file"
 )

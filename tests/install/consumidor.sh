@@ -1,49 +1,109 @@
 #!/usr/bin/env bash
-# consumidor.sh BUILD_DIR CONSUMER_SOURCE CXX CXXFLAGS LDFLAGS
-# Installs BUILD_DIR into a temporary prefix, then builds and runs the
-# consumer against it with CMake and with pkg-config. The library's own
-# dependencies must come along: the consumer never names them.
+# consumidor.sh ORIGIN CONSUMER_SOURCE CXX CXXFLAGS LDFLAGS FORM...
+#
+# ORIGIN is a build tree, installed here into a temporary prefix, or a
+# prefix already installed (the /usr of an unpacked Debian package). The
+# script checks the installed layout, then builds and runs the consumer
+# against it in each FORM:
+#
+#   cmake-estatica    find_package(nomina) with NOMINA_ESTATICA=ON
+#   cmake-compartida  find_package(nomina) as it comes
+#   pc-estatica       the flags of nomina.pc, where only libnomina.a is
+#   pc-compartida     the flags of nomina.pc, where libnomina.so is
+#
+# and checks from the program's dynamic section that it took the library it
+# should. The library's own dependencies must come along: the consumer never
+# names them.
 set -euo pipefail
-construccion=$1 fuente=$2 cxx=$3 cxxflags=${4:-} ldflags=${5:-}
+origen=$1 fuente=$2 cxx=$3 cxxflags=${4:-} ldflags=${5:-}
+shift 5
+[ $# -gt 0 ] || { echo "consumidor.sh: ninguna forma" >&2; exit 2; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-prefijo=$tmp/prefijo
+falla() { echo "$*" >&2; exit 1; }
 
-cmake --install "$construccion" --prefix "$prefijo" >/dev/null
+if [ -f "$origen/cmake_install.cmake" ]; then
+  prefijo=$tmp/prefijo
+  cmake --install "$origen" --prefix "$prefijo" >/dev/null
+else
+  prefijo=$origen
+fi
+
 test -f "$prefijo/include/nomina/nomina.h"
 test -f "$prefijo/include/nomina/version.h"
 test -f "$prefijo/include/nomina.h"
 test -x "$prefijo/bin/tarelk_07"
+pc=$(find "$prefijo" -name nomina.pc)
+[ -n "$pc" ] || falla "no se instalo nomina.pc"
+libdir=$(dirname "$(dirname "$pc")")
 
 # Every header under lib/ is installed, but the PDF encoding's; and only the
 # forwarding header and the nomina folder stand at the top of include/.
 (cd "$(dirname "$0")/../../lib" && find . -name '*.h' ! -name winansi.h) | while read -r h; do
-  test -f "$prefijo/include/nomina/$h" || { echo "falta $h"; exit 1; }
+  test -f "$prefijo/include/nomina/$h" || falla "falta $h"
 done
 test ! -e "$prefijo/include/nomina/pdf/winansi.h"
-[ "$(ls "$prefijo/include" | tr '\n' ' ')" = "nomina nomina.h " ] || {
-  echo "include/ tiene: $(ls "$prefijo/include")"; exit 1; }
+[ "$(ls "$prefijo/include" | tr '\n' ' ')" = "nomina nomina.h " ] ||
+  falla "include/ tiene: $(ls "$prefijo/include")"
+
+# A shared library is named after the major version, and so is its SONAME.
+mayor=$(awk '$2 == "NOMINA_VERSION_MAJOR" {print $3}' "$prefijo/include/nomina/version.h")
+soname=libnomina.so.$mayor
+if [ -e "$libdir/libnomina.so" ]; then
+  [ "$(readlink "$libdir/libnomina.so")" = "$soname" ] ||
+    falla "libnomina.so apunta a $(readlink "$libdir/libnomina.so")"
+  readelf -d "$libdir/$soname" | grep -q "(SONAME) .*\[$soname\]" ||
+    falla "SONAME de $soname: $(readelf -d "$libdir/$soname" | grep SONAME)"
+fi
 
 # No macro of a client library is defined after the umbrella header.
 macros=$(echo '#include <nomina/nomina.h>' | "$cxx" -std=c++17 -x c++ -dM -E \
   -I"$prefijo/include" - | awk '{print $2}' | grep -E '^(MYSQL|MARIADB|HPDF|CLIENT_|SERVER_|NAME_LEN|ER_|CR_)' || true)
-[ -z "$macros" ] || { echo "macros de bibliotecas cliente: $macros"; exit 1; }
+[ -z "$macros" ] || falla "macros de bibliotecas cliente: $macros"
 
-# CMake: find_package(nomina) and the target nomina::nomina.
-cmake -S "$fuente" -B "$tmp/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefijo" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-cmake --build "$tmp/cmake" --verbose > "$tmp/cmake.log"
-grep -q -- 'mariadb' "$tmp/cmake.log" || { echo "libmariadb no se enlazo"; exit 1; }
-grep -q -- 'hpdf' "$tmp/cmake.log" || { echo "libhpdf no se enlazo"; exit 1; }
-"$tmp/cmake/consumidor"
+# The library a program took: "compartida" when it needs libnomina.so.MAJOR.
+enlazada() {
+  local necesita
+  necesita=$(readelf -d "$1" | awk '/NEEDED/ && /libnomina/ {print $NF}')
+  case "$necesita" in
+    "") echo estatica ;;
+    "[$soname]") echo compartida ;;
+    *) echo "otra: $necesita" ;;
+  esac
+}
 
-# pkg-config: the flags of nomina.pc alone.
-export PKG_CONFIG_PATH=$(dirname "$(find "$prefijo" -name nomina.pc)")
-banderas=$(pkg-config --cflags --libs nomina)
-case "$banderas" in *-lmariadb*) ;; *) echo "nomina.pc sin libmariadb: $banderas"; exit 1;; esac
-case "$banderas" in *-lhpdf*) ;; *) echo "nomina.pc sin libhpdf: $banderas"; exit 1;; esac
-# shellcheck disable=SC2086
-"$cxx" -std=c++17 $cxxflags $ldflags "$fuente/main.cpp" -o "$tmp/pc_consumidor" $banderas
-"$tmp/pc_consumidor"
+for forma in "$@"; do
+  case "$forma" in
+    cmake-estatica | cmake-compartida)
+      opciones=()
+      [ "$forma" = cmake-compartida ] || opciones=(-DNOMINA_ESTATICA=ON)
+      dir=$tmp/$forma
+      cmake -S "$fuente" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_PREFIX_PATH="$prefijo" -DCMAKE_CXX_COMPILER="$cxx" \
+        -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+        "${opciones[@]}" >/dev/null
+      cmake --build "$dir" --verbose >"$dir.log"
+      if [ "$forma" = cmake-estatica ]; then
+        grep -q -- 'mariadb' "$dir.log" || falla "$forma: libmariadb no se enlazo"
+        grep -q -- 'hpdf' "$dir.log" || falla "$forma: libhpdf no se enlazo"
+      fi
+      # CMake gives the program the library's folder as its run path.
+      programa=$dir/consumidor
+      entorno=()
+      ;;
+    pc-estatica | pc-compartida)
+      banderas=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs nomina)
+      case "$banderas" in *-lmariadb*) ;; *) falla "nomina.pc sin libmariadb: $banderas" ;; esac
+      case "$banderas" in *-lhpdf*) ;; *) falla "nomina.pc sin libhpdf: $banderas" ;; esac
+      programa=$tmp/$forma
+      # shellcheck disable=SC2086
+      "$cxx" -std=c++17 $cxxflags $ldflags "$fuente/main.cpp" -o "$programa" $banderas
+      entorno=(LD_LIBRARY_PATH="$libdir")
+      ;;
+    *) falla "forma desconocida: $forma" ;;
+  esac
+  tomada=$(enlazada "$programa")
+  [ "$tomada" = "${forma#*-}" ] || falla "$forma: el programa tomo la biblioteca $tomada"
+  env "${entorno[@]}" "$programa" || falla "$forma: el programa fallo"
+done

@@ -8,6 +8,9 @@
 
 #include "text/cadenas.h"
 
+// Every program of the suite names itself (the shared library needs it).
+NOMINA_PROGRAMA("consumidor");
+
 // The umbrella header brings none of the client libraries' macros.
 #if defined(NAME_LEN) || defined(MYSQL_ERRMSG_SIZE) || defined(HPDF_OK) || \
     defined(HPDF_TRUE) || defined(CLIENT_MULTI_STATEMENTS)

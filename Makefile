@@ -9,7 +9,7 @@ PRESET ?= dev
 BUILD   = build/$(PRESET)
 DEMO_OUT = build/demo/empleados.xml
 
-.PHONY: deps configure build test demo demo-suite demo-suite-stop bench install package clean help
+.PHONY: deps configure build test test-cluster demo demo-suite demo-suite-stop bench install package clean help
 
 deps:
 	@scripts/paquetes.sh
@@ -22,6 +22,13 @@ build: configure
 
 test: build
 	ctest --preset $(PRESET)
+
+# The tests on a three-node Galera cluster on 127.0.0.1 (label cluster).
+test-cluster:
+	@scripts/paquetes.sh construccion pruebas cluster
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev
+	ctest --preset cluster
 
 # The converter alone, on the sample extract: only the compiler and CMake are
 # installed, and only tarelk_07 is built (preset convertidor).

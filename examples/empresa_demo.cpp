@@ -46,7 +46,7 @@ const char* const kProgramas[] = {"lista_empleados", "recibos_nomina",
                                   "recibo_pdf"};
 
 struct Concepto {
-  const char* tipo;    // P perception, D deduction
+  const char* tipo;  // P perception, D deduction
   const char* codigo;
   const char* descripcion;
 };
@@ -58,16 +58,22 @@ constexpr Concepto kConceptos[] = {
     {"P", "005", "Vales de despensa"},
     {"P", "006", "Prima vacacional"},
     {"P", "007", "Ayuda para transporte"},
-    {"P", "008", "Compensaci\xC3\xB3n por antig\xC3\xBC" "edad"},
+    {"P", "008",
+     "Compensaci\xC3\xB3n por antig\xC3\xBC"
+     "edad"},
     {"P", "009", "Bono de productividad"},
     {"P", "010", "Aguinaldo proporcional"},
-    {"P", "011", "D\xC3\xAD" "a festivo laborado"},
+    {"P", "011",
+     "D\xC3\xAD"
+     "a festivo laborado"},
     {"P", "012", "Prima dominical"},
     {"D", "001", "Impuesto sobre la renta"},
     {"D", "002", "Cuota obrera del seguro social"},
     {"D", "003", "Fondo de ahorro"},
     {"D", "004", "Pr\xC3\xA9stamo personal"},
-    {"D", "005", "Cr\xC3\xA9" "dito para vivienda"},
+    {"D", "005",
+     "Cr\xC3\xA9"
+     "dito para vivienda"},
     {"D", "006", "Pensi\xC3\xB3n alimenticia"},
     {"D", "007", "Cuota sindical"},
     {"D", "008", "Seguro de vida"},
@@ -79,14 +85,48 @@ constexpr Concepto kConceptos[] = {
 constexpr int kPorTipo = 12;
 
 const char* const kNombres[] = {
-    "Mar\xC3\xAD" "a Jos\xC3\xA9", "Juan", "Luc\xC3\xAD" "a", "Jos\xC3\xA9",
-    "Ana Sof\xC3\xAD" "a", "Ra\xC3\xBAl", "In\xC3\xA9s", "\xC3\x81ngel",
-    "Roc\xC3\xAD" "o", "Andr\xC3\xA9s", "Bego\xC3\xB1" "a", "Rub\xC3\xA9n"};
+    "Mar\xC3\xAD"
+    "a Jos\xC3\xA9",
+    "Juan",
+    "Luc\xC3\xAD"
+    "a",
+    "Jos\xC3\xA9",
+    "Ana Sof\xC3\xAD"
+    "a",
+    "Ra\xC3\xBAl",
+    "In\xC3\xA9s",
+    "\xC3\x81ngel",
+    "Roc\xC3\xAD"
+    "o",
+    "Andr\xC3\xA9s",
+    "Bego\xC3\xB1"
+    "a",
+    "Rub\xC3\xA9n"};
 const char* const kApellidos[] = {
-    "Ib\xC3\xA1\xC3\xB1" "ez", "Pe\xC3\xB1" "a", "Mu\xC3\xB1" "oz",
-    "N\xC3\xBA\xC3\xB1" "ez", "Ord\xC3\xB3\xC3\xB1" "ez", "Garc\xC3\xAD" "a",
-    "Rodr\xC3\xAD" "guez", "L\xC3\xB3" "pez", "Hern\xC3\xA1" "ndez",
-    "Mart\xC3\xAD" "nez", "G\xC3\xB3" "mez", "D\xC3\xAD" "az"};
+    "Ib\xC3\xA1\xC3\xB1"
+    "ez",
+    "Pe\xC3\xB1"
+    "a",
+    "Mu\xC3\xB1"
+    "oz",
+    "N\xC3\xBA\xC3\xB1"
+    "ez",
+    "Ord\xC3\xB3\xC3\xB1"
+    "ez",
+    "Garc\xC3\xAD"
+    "a",
+    "Rodr\xC3\xAD"
+    "guez",
+    "L\xC3\xB3"
+    "pez",
+    "Hern\xC3\xA1"
+    "ndez",
+    "Mart\xC3\xAD"
+    "nez",
+    "G\xC3\xB3"
+    "mez",
+    "D\xC3\xAD"
+    "az"};
 
 struct Opciones {
   std::string servidor, administrador, clave_admin, clave;
@@ -220,16 +260,16 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
       "CIUDAD, CPOSTAL, TELEFONOS, CORREO, DOCUMENTOS_DIR, TEMPORALES_DIR, "
       "CORREO_AGENTE, CORREO_SERVIDOR, CORREO_PUERTO, CORREO_USUARIO, "
       "CORREO_PASSWORD, CORREO_REMITENTE, ADICIONAL_01) values (1, " +
-      s.literal("Comercializadora \xC3\x91" "and\xC3\xBA, S.A. de C.V.") +
+      s.literal("Comercializadora \xC3\x91"
+                "and\xC3\xBA, S.A. de C.V.") +
       ", 'CNA900101AB1', " + s.literal("Av. Ju\xC3\xA1rez 1024") + ", " +
       s.literal("Centro") + ", " + s.literal("Cuauht\xC3\xA9moc") + ", " +
       s.literal("Ciudad de M\xC3\xA9xico") + ", '06000', '55 5555 0100', " +
-      s.literal("administracion@demo.prueba") + ", " +
-      s.literal(o.documentos) + ", " + s.literal(o.temporales) + ", " +
-      s.literal(agente) + ", " + s.literal(o.correo_servidor) + ", " +
-      s.literal(o.correo_puerto) + ", " + s.literal("nomina") + ", " +
-      s.literal(o.clave) + ", " + s.literal("nomina@demo.prueba") + ", " +
-      s.literal(o.logo) + ")");
+      s.literal("administracion@demo.prueba") + ", " + s.literal(o.documentos) +
+      ", " + s.literal(o.temporales) + ", " + s.literal(agente) + ", " +
+      s.literal(o.correo_servidor) + ", " + s.literal(o.correo_puerto) + ", " +
+      s.literal("nomina") + ", " + s.literal(o.clave) + ", " +
+      s.literal("nomina@demo.prueba") + ", " + s.literal(o.logo) + ")");
 
   // The user: a server login with the rights the examples need, its rows in
   // the company's user tables and a privilege row per program.
@@ -248,8 +288,8 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
     ejecutar("insert into " + sql_tabla(empresa, "01_36_usuarios_r2") +
              " (ID_TIPO, ID_USUARIO, ID_PROGRAMA, INSERTAR, ACTUALIZAR, "
              "BORRAR, TIPOSNOM) values ('U', " +
-             s.literal(o.usuario) + ", " + s.literal(programa) +
-             ", 1, 1, 0, " + s.literal(kTipo) + ")");
+             s.literal(o.usuario) + ", " + s.literal(programa) + ", 1, 1, 0, " +
+             s.literal(kTipo) + ")");
 
   // Payroll type, concepts and the closed payroll in the index.
   ejecutar("insert into " + sql_tabla(empresa, "01_01_tipos_nom") +
@@ -300,8 +340,8 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
     }
     ejecutar("insert into " + sql_tabla(empresa, "01_16_empleados_r1") +
              columnas + filas);
-    ejecutar("insert into " + sql_tabla(historica, kTablaEmpleados) +
-             columnas + filas);
+    ejecutar("insert into " + sql_tabla(historica, kTablaEmpleados) + columnas +
+             filas);
     ejecutar("insert into " + sql_tabla(historica, kNomina) + movimientos +
              movs);
   }
@@ -317,7 +357,8 @@ int main(int argc, char** argv) {
         "ERROR :: USO :: empresa_demo servidor puerto administrador "
         "[--empleados N] [--movimientos M] [--base NOMBRE] [--usuario NOMBRE] "
         "[--correo-servidor H] [--correo-puerto P] [--temporales DIR] "
-        "[--documentos DIR] [--logo ARCHIVO] (claves en NOMINA_DEMO_ADMIN_CLAVE "
+        "[--documentos DIR] [--logo ARCHIVO] (claves en "
+        "NOMINA_DEMO_ADMIN_CLAVE "
         "y NOMINA_DEMO_CLAVE)");
     return 1;
   }

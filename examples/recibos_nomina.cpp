@@ -23,16 +23,17 @@
 //      with the notice to the administrator (bitacora).
 //
 // Parameters (command line, or '&'-terminated fields of the query string):
-//   1  connection string   servidor|usuario|password|puerto|empresa|||historica||||
-//   2  process string      |numero|
-//   3  payroll reference   ID_TABLA_NOM of 01_26_indice_nom
-//   4  options             modo|archivo|correo|
+//   1  connection string
+//   servidor|usuario|password|puerto|empresa|||historica|||| 2  process string
+//   |numero| 3  payroll reference   ID_TABLA_NOM of 01_26_indice_nom 4  options
+//   modo|archivo|correo|
 //        modo     1 active employees (when empty), 2 those who left within
 //                 the payroll's period, 3 both
 //        archivo  a process-monitor file in TEMPORALES_DIR (a plain name)
 //        correo   0 prints and keeps the payslips without mailing them
 //
-//   recibos_nomina '127.0.0.1|operador|clave|3306|qelvar_demo|||qelvar_demo_hist||||'
+//   recibos_nomina
+//   '127.0.0.1|operador|clave|3306|qelvar_demo|||qelvar_demo_hist||||'
 //                  '|150|' 2024Q0101 '1|recibos.txt||'
 //
 // From the command line it prints one line per employee,
@@ -136,9 +137,10 @@ std::string primera_direccion(const std::string& correos) {
 bool leer_nomina(const std::string& referencia, Nomina* n) {
   CL005_BD_MYSQL s;
   if (!abrir_sesion(s, 300, kRutina)) return false;
-  bool hecho = s.ejecutar_isql(
-                   1, "select * from " + sql_tabla(bd.nombre, "01_26_indice_nom") +
-                          " where ID_TABLA_NOM = " + s.literal(referencia)) == 1;
+  bool hecho =
+      s.ejecutar_isql(
+          1, "select * from " + sql_tabla(bd.nombre, "01_26_indice_nom") +
+                 " where ID_TABLA_NOM = " + s.literal(referencia)) == 1;
   if (!hecho) {
     mensajes(kError + "Busca la nomina en el indice :: " + s.mensaje);
   } else if (s.num_registros == 0) {
@@ -149,8 +151,8 @@ bool leer_nomina(const std::string& referencia, Nomina* n) {
     n->referencia = referencia;
     n->tipo = s.valor_campo("ID_TIPO_NOMINA", 1);
     n->descripcion = s.valor_campo("DESCRIPCION", 1);
-    n->inicio = CL004_FECHAS::conver_fmto_fecha(s.valor_campo("FECHA_INICIO", 1),
-                                                '/');
+    n->inicio =
+        CL004_FECHAS::conver_fmto_fecha(s.valor_campo("FECHA_INICIO", 1), '/');
     n->fin =
         CL004_FECHAS::conver_fmto_fecha(s.valor_campo("FECHA_FIN", 1), '/');
     n->estado = s.valor_campo("ESTADO", 1);
@@ -208,8 +210,9 @@ bool leer_empleados(const Nomina& n, const std::string& desde,
     Empleado e;
     e.id = s.valor_campo("ID_EMPLEADO", r);
     e.nombre = CL002_CADENAS::quitar_espacios(
-        s.valor_campo("NOMBRE", r) + " " + s.valor_campo("APELLIDO_PATERNO", r) +
-            " " + s.valor_campo("APELLIDO_MATERNO", r),
+        s.valor_campo("NOMBRE", r) + " " +
+            s.valor_campo("APELLIDO_PATERNO", r) + " " +
+            s.valor_campo("APELLIDO_MATERNO", r),
         2);
     e.rfc = s.valor_campo("RFC", r);
     e.seguridad_social = s.valor_campo("SEGURIDAD_SOCIAL", r);
@@ -270,17 +273,16 @@ void a_la_derecha(CL007_IMPRESION& pdf, const std::string& texto, float x,
 }
 
 // Prints the payslip; false (with pdf.mensaje) when the file was not made.
-bool imprimir_recibo(const Empresa& empresa, const Nomina& n,
-                     const Empleado& e, const std::string& ruta,
-                     std::string* falla) {
+bool imprimir_recibo(const Empresa& empresa, const Nomina& n, const Empleado& e,
+                     const std::string& ruta, std::string* falla) {
   CL007_IMPRESION pdf;
   if (pdf.abrir_documento(0, 0, 1, "Helvetica", 9, ruta) != 0) {
     *falla = pdf.mensaje;
     return false;
   }
-  pdf.informacion_documento("Recibo de n\xC3\xB3mina " + n.referencia + " " +
-                                e.id,
-                            empresa.razon_social, "recibos_nomina");
+  pdf.informacion_documento(
+      "Recibo de n\xC3\xB3mina " + n.referencia + " " + e.id,
+      empresa.razon_social, "recibos_nomina");
   pdf.agregar_pagina();
   if (!empresa.logo.empty())
     pdf.imprimir_imagen(empresa.logo, 1, 110, 48, kIzquierda, 724);
@@ -337,9 +339,9 @@ bool imprimir_recibo(const Empresa& empresa, const Nomina& n,
   pdf.imprimir_texto("NETO A PAGAR", 1, kMitad + 6, y, "Helvetica-Bold", 11);
   a_la_derecha(pdf, "$ " + con_miles(e.neto()), kDerecha - 4, y,
                "Helvetica-Bold", 11);
-  pdf.imprimir_texto("(" + CL001_NUMEROS::numtxt_importe(decimal(e.neto()), 1) +
-                         ")",
-                     1, kIzquierda + 4, y - 22, "", 8);
+  pdf.imprimir_texto(
+      "(" + CL001_NUMEROS::numtxt_importe(decimal(e.neto()), 1) + ")", 1,
+      kIzquierda + 4, y - 22, "", 8);
 
   pdf.imprimir_linea(1, 380, y - 80, kDerecha, y - 80, 0, 0, 0);
   pdf.imprimir_texto("Recib\xC3\xAD de conformidad", 1, 440, y - 92, "", 8);
@@ -386,9 +388,10 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
   std::error_code ec;
   std::filesystem::create_directories(trabajo, ec);
   if (ec) {
-    mensajes("200: ERROR -> recibos_nomina() :: No fue posible crear el "
-             "directorio de trabajo: " +
-             trabajo);
+    mensajes(
+        "200: ERROR -> recibos_nomina() :: No fue posible crear el "
+        "directorio de trabajo: " +
+        trabajo);
     return 1;
   }
   std::string archivo;
@@ -396,9 +399,10 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
     archivo = empresa.documentos + n.referencia + "/";
     std::filesystem::create_directories(archivo, ec);
     if (ec) {
-      mensajes("200: ERROR -> recibos_nomina() :: No fue posible crear el "
-               "directorio de documentos: " +
-               archivo);
+      mensajes(
+          "200: ERROR -> recibos_nomina() :: No fue posible crear el "
+          "directorio de documentos: " +
+          archivo);
       return 1;
     }
   }
@@ -432,10 +436,11 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
         ++enviados;
         r = {"enviado a " + e.correo, false};
       } else {
-        mensajes("400: ERROR -> recibos_nomina() :: No fue posible enviar el "
-                 "recibo del empleado " +
-                 e.id + " a " + e.correo +
-                 ", error: " + CL001_NUMEROS::conver_str(c));
+        mensajes(
+            "400: ERROR -> recibos_nomina() :: No fue posible enviar el "
+            "recibo del empleado " +
+            e.id + " a " + e.correo +
+            ", error: " + CL001_NUMEROS::conver_str(c));
         r = {"correo no enviado", true};
       }
     }
@@ -460,32 +465,32 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
   const bool cgi = t_apl == 2;
   std::string texto;
   if (cgi)
-    texto +=
-        "<h1>" + html_escapar(titulo) + "</h1>\n<table>\n<tr><th>Empleado</th>"
-        "<th>Nombre</th><th>Neto</th><th>Estado</th></tr>\n";
+    texto += "<h1>" + html_texto(titulo) +
+             "</h1>\n<table>\n<tr><th>Empleado</th>"
+             "<th>Nombre</th><th>Neto</th><th>Estado</th></tr>\n";
   for (std::size_t i = 0; i < empleados.size(); ++i) {
     const Empleado& e = empleados[i];
     if (cgi)
-      texto += "<tr><td>" + html_escapar(e.id) + "</td><td>" +
-               html_escapar(e.nombre) + "</td><td>" +
-               html_escapar(con_miles(e.neto())) + "</td><td>" +
-               html_escapar(resultados[i].estado) + "</td></tr>\n";
+      texto += "<tr><td>" + html_texto(e.id) + "</td><td>" +
+               html_texto(e.nombre) + "</td><td>" +
+               html_texto(con_miles(e.neto())) + "</td><td>" +
+               html_texto(resultados[i].estado) + "</td></tr>\n";
     else
       texto += e.id + "|" + e.nombre + "|" + con_miles(e.neto()) + "|" +
                resultados[i].estado + "|\n";
   }
-  const std::string resumen = "Recibos: " + CL001_NUMEROS::conver_str(total) +
-                              ", enviados: " +
-                              CL001_NUMEROS::conver_str(enviados);
+  const std::string resumen =
+      "Recibos: " + CL001_NUMEROS::conver_str(total) +
+      ", enviados: " + CL001_NUMEROS::conver_str(enviados);
   if (cgi) {
-    mensajes(texto + "</table>\n<p>" + html_escapar(resumen) + "</p>");
+    pagina_html(texto + "</table>\n<p>" + html_texto(resumen) + "</p>\n");
   } else {
     std::cout << texto << resumen << "\n" << std::flush;
   }
 
   const std::string descripcion =
-      "Nomina " + n.referencia + ", recibos: " +
-      CL001_NUMEROS::conver_str(total) +
+      "Nomina " + n.referencia +
+      ", recibos: " + CL001_NUMEROS::conver_str(total) +
       ", enviados: " + CL001_NUMEROS::conver_str(enviados) +
       ", fallidos: " + CL001_NUMEROS::conver_str(fallidos);
   if (bitacora("Recibos de nomina", descripcion, proceso, 1) != 0) estado = 1;

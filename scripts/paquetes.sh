@@ -11,6 +11,7 @@
 #                 and building and checking the .deb
 #   suite         `make demo-suite`: database, web server, mail agent and sink
 #   paquete       `make package`: building and checking the .deb
+#   cluster       `make test-cluster`: a three-node Galera cluster
 set -euo pipefail
 
 declare -A GRUPOS=(
@@ -21,6 +22,7 @@ declare -A GRUPOS=(
              s-nail python3-aiosmtpd poppler-utils libc-bin dpkg-dev lintian file"
   [suite]="mariadb-server mariadb-client lighttpd s-nail python3 python3-aiosmtpd"
   [paquete]="dpkg-dev lintian file"
+  [cluster]="galera-4 mariadb-server mariadb-client mariadb-backup socat"
 )
 
 grupos=("$@")

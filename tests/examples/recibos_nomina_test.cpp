@@ -53,15 +53,28 @@ class Recibos : public ::testing::Test {
     ASSERT_TRUE(escribir_logo(dir_.ruta() + "/logo.png"));
     for (const char* d : {"/temporales", "/documentos"})
       std::filesystem::create_directory(dir_.ruta() + d);
-    const Hijo h = ejecutar(
-        {NOMINA_EMPRESA_DEMO, s.host, std::to_string(s.puerto), s.usuario,
-         "--base", kBase, "--usuario", kUsuario, "--empleados",
-         std::to_string(kEmpleados), "--movimientos", "6", "--correo-puerto",
-         sumidero.puerto(), "--temporales", dir_.ruta() + "/temporales/",
-         "--documentos", dir_.ruta() + "/documentos/", "--logo",
-         dir_.ruta() + "/logo.png"},
-        {"NOMINA_DEMO_ADMIN_CLAVE=" + s.password,
-         std::string("NOMINA_DEMO_CLAVE=") + kClave});
+    const Hijo h = ejecutar({NOMINA_EMPRESA_DEMO,
+                             s.host,
+                             std::to_string(s.puerto),
+                             s.usuario,
+                             "--base",
+                             kBase,
+                             "--usuario",
+                             kUsuario,
+                             "--empleados",
+                             std::to_string(kEmpleados),
+                             "--movimientos",
+                             "6",
+                             "--correo-puerto",
+                             sumidero.puerto(),
+                             "--temporales",
+                             dir_.ruta() + "/temporales/",
+                             "--documentos",
+                             dir_.ruta() + "/documentos/",
+                             "--logo",
+                             dir_.ruta() + "/logo.png"},
+                            {"NOMINA_DEMO_ADMIN_CLAVE=" + s.password,
+                             std::string("NOMINA_DEMO_CLAVE=") + kClave});
     ASSERT_EQ(h.estado, 0) << h.salida << h.errores;
   }
 
@@ -71,8 +84,7 @@ class Recibos : public ::testing::Test {
                                  kClave + "|" +
                                  std::to_string(servidor_.puerto) + "|" +
                                  kBase + "|||" + kHistorica + "||||";
-    return ejecutar(
-        {NOMINA_RECIBOS, conexion, "|150|", referencia, opciones});
+    return ejecutar({NOMINA_RECIBOS, conexion, "|150|", referencia, opciones});
   }
 
   // The net amount of each employee as the payslip must print it, summed
@@ -81,12 +93,13 @@ class Recibos : public ::testing::Test {
     std::map<std::string, std::string> n;
     CL005_BD_MYSQL bd;
     if (!conectar_prueba(&bd)) return n;
-    EXPECT_EQ(bd.ejecutar_isql(
-                  1, "select ID_EMPLEADO, format(sum(if(ID_CONCEPTO_TIPO = "
-                     "'P', IMPORTE, -IMPORTE)), 2) as NETO from " +
-                         sql_tabla(kHistorica, "2024Q0101") +
-                         " group by ID_EMPLEADO"),
-              1)
+    EXPECT_EQ(
+        bd.ejecutar_isql(1,
+                         "select ID_EMPLEADO, format(sum(if(ID_CONCEPTO_TIPO = "
+                         "'P', IMPORTE, -IMPORTE)), 2) as NETO from " +
+                             sql_tabla(kHistorica, "2024Q0101") +
+                             " group by ID_EMPLEADO"),
+        1)
         << bd.mensaje;
     for (int r = 1; r <= bd.num_registros; ++r)
       n[bd.valor_campo("ID_EMPLEADO", r)] = bd.valor_campo("NETO", r);
@@ -131,8 +144,7 @@ TEST_F(Recibos, UnCorreoConSuReciboPorEmpleado) {
             "Recibos de nomina");
   for (const auto& [id, importe] : neto) {
     SCOPED_TRACE(id);
-    const std::string direccion =
-        "empleado" + id.substr(4) + "@demo.prueba\n";
+    const std::string direccion = "empleado" + id.substr(4) + "@demo.prueba\n";
     ASSERT_EQ(por_destinatario.count(direccion), 1u);
     const std::string m = por_destinatario[direccion];
     EXPECT_EQ(leer_archivo(m + "/asunto"), "Recibo de n\xC3\xB3mina 2024Q0101");
@@ -152,7 +164,8 @@ TEST_F(Recibos, UnCorreoConSuReciboPorEmpleado) {
               leer_archivo(pdf));
   }
 
-  const std::string monitor = leer_archivo(dir_.ruta() + "/temporales/recibos.txt");
+  const std::string monitor =
+      leer_archivo(dir_.ruta() + "/temporales/recibos.txt");
   EXPECT_EQ(monitor.rfind("Recibos de nomina 2024Q0101\n\n000000001 de "
                           "000000005 :::: 00000001 enviado a ",
                           0),
@@ -189,8 +202,8 @@ TEST_F(Recibos, SinCorreoYFallas) {
   EXPECT_NE(h.salida.find("00000001|"), std::string::npos);
   EXPECT_NE(h.salida.find("|impreso|\n"), std::string::npos);
   EXPECT_EQ(sumidero.recibidos(), 1);  // the administrator's notice only
-  EXPECT_TRUE(std::filesystem::exists(dir_.ruta() +
-                                      "/documentos/2024Q0101/recibo_00000005.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(
+      dir_.ruta() + "/documentos/2024Q0101/recibo_00000005.pdf"));
 
   h = correr("1|||", "2099Q0101");
   EXPECT_EQ(h.estado, 1);
@@ -206,10 +219,10 @@ TEST_F(Recibos, SinCorreoYFallas) {
             std::string::npos);
 
   // The settings point the agent at a port where nothing listens.
-  ASSERT_EQ(ejecutar_admin("update " + sql_tabla(kAjustes, "01_11_id_empresa") +
-                           " set CORREO_PUERTO = " +
-                           sql_literal(puerto_cerrado())),
-            "");
+  ASSERT_EQ(
+      ejecutar_admin("update " + sql_tabla(kAjustes, "01_11_id_empresa") +
+                     " set CORREO_PUERTO = " + sql_literal(puerto_cerrado())),
+      "");
   h = correr("1|||");
   EXPECT_EQ(h.estado, 1);
   EXPECT_NE(h.salida.find("400: ERROR -> recibos_nomina() :: No fue posible "

@@ -40,6 +40,12 @@
 // "ID|nombre|neto|estado|", and "Recibos: N, enviados: M"; as a CGI program
 // the same as an HTML table. Failures are numbered messages; the exit status
 // is 0 when every payslip was printed and every mail sent, 1 otherwise.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -269,7 +275,7 @@ constexpr float kMitad = 306;
 // Text whose right edge stands at `x`.
 void a_la_derecha(CL007_IMPRESION& pdf, const std::string& texto, float x,
                   float y, const char* fuente, float tamano) {
-  pdf.imprimir_texto_alineado(texto, x, y, fuente, tamano, 'D');
+  pdf.imprimir_derecha(texto, 1, x, y, fuente, tamano);
 }
 
 // Prints the payslip; false (with pdf.mensaje) when the file was not made.
@@ -346,7 +352,7 @@ bool imprimir_recibo(const Empresa& empresa, const Nomina& n, const Empleado& e,
   pdf.imprimir_linea(1, 380, y - 80, kDerecha, y - 80, 0, 0, 0);
   pdf.imprimir_texto("Recib\xC3\xAD de conformidad", 1, 440, y - 92, "", 8);
   pdf.cerrar_documento();
-  if (pdf.fallos > 0 || !pdf.mensaje.empty()) {
+  if (!pdf.guardado || pdf.fallos > 0) {
     *falla = pdf.mensaje;
     return false;
   }
@@ -380,6 +386,93 @@ struct Resultado {
   bool fallo = false;
 };
 
+// The mail of one payslip, through the company's agent template.
+int enviar(const Empresa& empresa, const Nomina& n, const Empleado& e,
+           const std::string& pdf) {
+  return correo(
+      0, empresa.agente, empresa.servidor, empresa.puerto, empresa.usuario,
+      empresa.password, empresa.remitente, e.correo,
+      "\"Recibo de n\xC3\xB3mina " + n.referencia + "\"",
+      "\"" + e.nombre + ": se adjunta su recibo de n\xC3\xB3mina de la " +
+          n.descripcion + " (del " + n.inicio + " al " + n.fin +
+          "). Neto a pagar: $ " + con_miles(e.neto()) + ".\"",
+      pdf, "");
+}
+
+// Each mail waits mostly on the agent and the mail server, so several go out
+// at once: kEnvios child processes each take every kEnvios-th pending mail
+// and report (index, result) to the parent, which calls `hecho` for each as
+// it arrives. Without children (fork refused) the mails go one by one.
+constexpr int kEnvios = 8;
+
+struct Aviso {
+  int indice;
+  int codigo;
+};
+
+template <typename Hecho>
+void enviar_todos(const Empresa& empresa, const Nomina& n,
+                  const std::vector<Empleado>& empleados,
+                  const std::vector<std::string>& pdfs,
+                  const std::vector<int>& pendientes, Hecho hecho) {
+  std::vector<pollfd> tubos;
+  std::vector<pid_t> hijos;
+  std::fflush(stdout);
+  std::cout.flush();
+  for (int k = 0; k < kEnvios && k < static_cast<int>(pendientes.size());
+       ++k) {
+    int tubo[2];
+    if (pipe(tubo) != 0) break;
+    const pid_t pid = fork();
+    if (pid < 0) {
+      close(tubo[0]);
+      close(tubo[1]);
+      break;
+    }
+    if (pid == 0) {
+      close(tubo[0]);
+      for (std::size_t p = static_cast<std::size_t>(k); p < pendientes.size();
+           p += kEnvios) {
+        const auto i = static_cast<std::size_t>(pendientes[p]);
+        const Aviso a{pendientes[p], enviar(empresa, n, empleados[i], pdfs[i])};
+        if (write(tubo[1], &a, sizeof a) != sizeof a) _exit(1);
+      }
+      _exit(0);
+    }
+    close(tubo[1]);
+    tubos.push_back({tubo[0], POLLIN, 0});
+    hijos.push_back(pid);
+  }
+  if (hijos.empty()) {
+    for (int i : pendientes) {
+      const auto u = static_cast<std::size_t>(i);
+      hecho(i, enviar(empresa, n, empleados[u], pdfs[u]));
+    }
+    return;
+  }
+  std::vector<bool> visto(empleados.size(), false);
+  for (std::size_t abiertos = tubos.size(); abiertos > 0;) {
+    if (poll(tubos.data(), tubos.size(), -1) < 0 && errno != EINTR) break;
+    for (pollfd& t : tubos) {
+      if (t.fd < 0 || t.revents == 0) continue;
+      Aviso a;
+      if (read(t.fd, &a, sizeof a) == sizeof a && a.indice >= 0 &&
+          static_cast<std::size_t>(a.indice) < visto.size()) {
+        visto[static_cast<std::size_t>(a.indice)] = true;
+        hecho(a.indice, a.codigo);
+      } else {
+        close(t.fd);
+        t.fd = -1;
+        --abiertos;
+      }
+    }
+  }
+  for (pid_t pid : hijos) waitpid(pid, nullptr, 0);
+  // A child that died takes its mails with it: they were not sent.
+  for (int i : pendientes)
+    if (!visto[static_cast<std::size_t>(i)]) hecho(i, -1);
+}
+
 int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
            std::vector<Empleado>& empleados) {
   const std::string proceso = identificador_procesos();
@@ -408,14 +501,35 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
   }
   const std::string titulo = "Recibos de nomina " + n.referencia;
   const int total = static_cast<int>(empleados.size());
-  int enviados = 0, fallidos = 0;
+  int enviados = 0, fallidos = 0, terminados = 0;
+  bool monitor_ok = true;
   std::vector<Resultado> resultados(empleados.size());
-  for (int i = 0; i < total; ++i) {
-    const Empleado& e = empleados[static_cast<std::size_t>(i)];
-    Resultado& r = resultados[static_cast<std::size_t>(i)];
-    const std::string pdf = trabajo + "recibo_" + e.id + ".pdf";
+  std::vector<std::string> pdfs(empleados.size());
+
+  // One payslip is done: archive it and report its progress. The settings
+  // were read once, so the monitor file is named by its whole path.
+  auto terminar = [&](std::size_t i) {
+    const Empleado& e = empleados[i];
+    const Resultado& r = resultados[i];
+    if (r.fallo) ++fallidos;
+    if (!archivo.empty() && !r.fallo)
+      std::filesystem::copy_file(
+          pdfs[i], archivo + "recibo_" + e.id + ".pdf",
+          std::filesystem::copy_options::overwrite_existing, ec);
+    ++terminados;
+    if (!o.monitor.empty() && monitor_ok)
+      monitor_ok = archivo_mensajes(1, 0, empresa.temporales + o.monitor,
+                                    titulo, total, terminados,
+                                    e.id + " " + r.estado) == 0;
+  };
+
+  std::vector<int> pendientes;
+  for (std::size_t i = 0; i < empleados.size(); ++i) {
+    const Empleado& e = empleados[i];
+    Resultado& r = resultados[i];
+    pdfs[i] = trabajo + "recibo_" + e.id + ".pdf";
     std::string falla;
-    if (!imprimir_recibo(empresa, n, e, pdf, &falla)) {
+    if (!imprimir_recibo(empresa, n, e, pdfs[i], &falla)) {
       mensajes(kError + "No fue posible imprimir el recibo del empleado " +
                e.id + " :: " + falla);
       r = {"recibo no impreso", true};
@@ -424,38 +538,30 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
     } else if (e.correo.empty()) {
       r = {"sin correo", false};
     } else {
-      const int c = correo(
-          0, empresa.agente, empresa.servidor, empresa.puerto, empresa.usuario,
-          empresa.password, empresa.remitente, e.correo,
-          "\"Recibo de n\xC3\xB3mina " + n.referencia + "\"",
-          "\"" + e.nombre + ": se adjunta su recibo de n\xC3\xB3mina de la " +
-              n.descripcion + " (del " + n.inicio + " al " + n.fin +
-              "). Neto a pagar: $ " + con_miles(e.neto()) + ".\"",
-          pdf, "");
-      if (c == 0) {
-        ++enviados;
-        r = {"enviado a " + e.correo, false};
-      } else {
-        mensajes(
-            "400: ERROR -> recibos_nomina() :: No fue posible enviar el "
-            "recibo del empleado " +
-            e.id + " a " + e.correo +
-            ", error: " + CL001_NUMEROS::conver_str(c));
-        r = {"correo no enviado", true};
-      }
+      pendientes.push_back(static_cast<int>(i));
+      continue;
     }
-    if (r.fallo) ++fallidos;
-    if (!archivo.empty() && !r.fallo)
-      std::filesystem::copy_file(
-          pdf, archivo + "recibo_" + e.id + ".pdf",
-          std::filesystem::copy_options::overwrite_existing, ec);
-    if (!o.monitor.empty() &&
-        archivo_mensajes(1, 1, o.monitor, titulo, total, i + 1,
-                         e.id + " " + r.estado) != 0)
-      return 1;
+    terminar(i);
   }
-  if (!o.monitor.empty())
-    archivo_mensajes(1, 1, o.monitor, titulo, 0, 0, "Proceso concluido.");
+  enviar_todos(empresa, n, empleados, pdfs, pendientes, [&](int i, int c) {
+    const auto u = static_cast<std::size_t>(i);
+    const Empleado& e = empleados[u];
+    if (c == 0) {
+      ++enviados;
+      resultados[u] = {"enviado a " + e.correo, false};
+    } else {
+      mensajes(
+          "400: ERROR -> recibos_nomina() :: No fue posible enviar el "
+          "recibo del empleado " +
+          e.id + " a " + e.correo + ", error: " + CL001_NUMEROS::conver_str(c));
+      resultados[u] = {"correo no enviado", true};
+    }
+    terminar(u);
+  });
+  if (!o.monitor.empty() && monitor_ok)
+    monitor_ok = archivo_mensajes(1, 0, empresa.temporales + o.monitor, titulo,
+                                  0, 0, "Proceso concluido.") == 0;
+  if (!monitor_ok) return 1;
 
   // The working directory held only this run's payslips.
   int estado = fallidos > 0 ? 1 : 0;

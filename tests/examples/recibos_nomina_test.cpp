@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,14 +165,31 @@ TEST_F(Recibos, UnCorreoConSuReciboPorEmpleado) {
               leer_archivo(pdf));
   }
 
+  // The header, one line per payslip as each is done (the mails go out side
+  // by side, so in any order of employees, the counter in order), the end.
   const std::string monitor =
       leer_archivo(dir_.ruta() + "/temporales/recibos.txt");
-  EXPECT_EQ(monitor.rfind("Recibos de nomina 2024Q0101\n\n000000001 de "
-                          "000000005 :::: 00000001 enviado a ",
-                          0),
-            0u)
-      << monitor;
-  EXPECT_NE(monitor.find("\nProceso concluido.\n"), std::string::npos);
+  std::vector<std::string> lineas;
+  for (std::size_t p = 0, q; (q = monitor.find('\n', p)) != std::string::npos;
+       p = q + 1)
+    lineas.push_back(monitor.substr(p, q - p));
+  ASSERT_EQ(lineas.size(), 2u + kEmpleados + 1) << monitor;
+  EXPECT_EQ(lineas[0], "Recibos de nomina 2024Q0101");
+  EXPECT_EQ(lineas[1], "");
+  std::set<std::string> vistos;
+  for (int k = 1; k <= kEmpleados; ++k) {
+    const std::string& l = lineas[static_cast<std::size_t>(1 + k)];
+    EXPECT_EQ(l.rfind("00000000" + std::to_string(k) + " de 000000005 :::: ",
+                      0),
+              0u)
+        << l;
+    const std::string id = l.substr(28, 8);
+    vistos.insert(id);
+    EXPECT_EQ(l.substr(36), " enviado a empleado" + id.substr(4) +
+                                "@demo.prueba");
+  }
+  EXPECT_EQ(vistos.size(), 5u);
+  EXPECT_EQ(lineas.back(), "Proceso concluido.");
   // Only the monitor file is left in the temporary directory.
   int entradas = 0;
   for (const auto& e :

@@ -72,14 +72,14 @@ const std::string& marca_de(unsigned char c) {
 template <size_t N>
 std::string aplicar(std::string texto, const Sustitucion (&tabla)[N]) {
   for (const Sustitucion& s : tabla) {
-    texto = CL002_CADENAS::reemplazar(std::move(texto), s.buscado, s.reemplazo);
+    texto = CL002_CADENAS::reemplazar(texto, s.buscado, s.reemplazo);
   }
   return texto;
 }
 
 }  // namespace
 
-std::string correccion_char(std::string texto) {
+std::string correccion_char(const std::string& texto) {
   std::string resultado;
   size_t largo = std::strlen(texto.c_str());
   resultado.reserve(largo + largo / 2);
@@ -98,19 +98,19 @@ std::string correccion_char(std::string texto) {
   return resultado;
 }
 
-std::string CL002_CADENAS::conver_char(std::string texto, int modo) {
+std::string CL002_CADENAS::conver_char(const std::string& texto, int modo) {
   switch (modo) {
     case 1:
-      return aplicar(std::move(texto), kEscapes);
+      return aplicar(texto, kEscapes);
     case 2: {
       std::string corregido = correccion_char(texto);
       if (buscar_secuencia(kMarca, corregido, 9999) > 0) {
-        return aplicar(std::move(texto), kDobleCodificacion);
+        return aplicar(texto, kDobleCodificacion);
       }
       return corregido;
     }
     case 3:
-      return aplicar(std::move(texto), kSinAcentos);
+      return aplicar(texto, kSinAcentos);
     default:
       return texto;
   }

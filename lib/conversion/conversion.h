@@ -29,6 +29,6 @@
 // become 0xC3 and the byte minus 0x40; a byte 0x80-0xBF becomes the marker
 // "::ERRCOD<signed value>::" (0xB0 gives "::ERRCOD-80::") and the conversion
 // goes on. UTF-8 text therefore always produces markers.
-std::string correccion_char(std::string texto);
+std::string correccion_char(const std::string& texto);
 
 #endif  // NOMINA_TEXT_CONVERSION_H

@@ -8,8 +8,10 @@ namespace {
 
 // The operations that work on a NUL-terminated copy see the text only up to
 // its first NUL byte.
-std::string_view hasta_nul(const std::string& texto) {
-  return std::string_view(texto.c_str(), std::strlen(texto.c_str()));
+std::string_view hasta_nul(std::string_view texto) {
+  const void* nul = std::memchr(texto.data(), '\0', texto.size());
+  if (nul == nullptr) return texto;
+  return texto.substr(0, static_cast<const char*>(nul) - texto.data());
 }
 
 // Whitespace of the default locale, spelled out so that no locale can change
@@ -35,6 +37,22 @@ std::string_view recortar(std::string_view t, bool inicio, bool fin) {
     t = t.substr(0, n);
   }
   return t;
+}
+
+// A field as token_c gives it: up to its first NUL, trimmed as mode 0.
+std::string campo_recortado(std::string_view campo) {
+  return std::string(recortar(hasta_nul(campo), true, true));
+}
+
+// The next separator at or after `desde`, or npos when the text (which ends
+// at its first NUL) has none. Reads only up to the separator found.
+size_t siguiente_separador(std::string_view t, size_t desde, char separador) {
+  if (separador == '\0') return std::string_view::npos;
+  size_t p = t.find(separador, desde);
+  if (p == std::string_view::npos) return p;
+  if (std::memchr(t.data() + desde, '\0', p - desde) != nullptr)
+    return std::string_view::npos;
+  return p;
 }
 
 // Replaces the occurrences of a pattern in one streaming pass. Output bytes
@@ -112,15 +130,17 @@ class Reemplazador {
 
 }  // namespace
 
-char* CL002_CADENAS::string_char(std::string texto) {
+char* CL002_CADENAS::string_char(const std::string& texto) {
   char* arreglo = new char[texto.size() + 1];
   std::memcpy(arreglo, texto.data(), texto.size());
   arreglo[texto.size()] = '\0';
   return arreglo;
 }
 
-double CL002_CADENAS::conver_num(std::string texto) {
-  std::string_view t = hasta_nul(texto);
+double CL002_CADENAS::conver_num(const std::string& texto) {
+  // A NUL byte is none of the characters read here, so the scan stops at the
+  // text's first NUL by itself.
+  const std::string& t = texto;
   size_t i = 0;
   while (i < t.size() && es_blanco(t[i])) ++i;
   bool negativo = false;
@@ -143,7 +163,7 @@ double CL002_CADENAS::conver_num(std::string texto) {
   return negativo ? -valor : valor;
 }
 
-std::string CL002_CADENAS::subcadena(std::string texto, int inicio,
+std::string CL002_CADENAS::subcadena(const std::string& texto, int inicio,
                                      int longitud) {
   if (texto.empty() || inicio < 1 || longitud < 1 ||
       static_cast<size_t>(inicio) > texto.size()) {
@@ -153,7 +173,7 @@ std::string CL002_CADENAS::subcadena(std::string texto, int inicio,
                       static_cast<size_t>(longitud));
 }
 
-std::string CL002_CADENAS::quitar_espacios(std::string texto, int modo) {
+std::string CL002_CADENAS::quitar_espacios(const std::string& texto, int modo) {
   std::string_view t = hasta_nul(texto);
   switch (modo) {
     case -1:
@@ -169,7 +189,7 @@ std::string CL002_CADENAS::quitar_espacios(std::string texto, int modo) {
   }
 }
 
-std::string CL002_CADENAS::alfanum(std::string texto) {
+std::string CL002_CADENAS::alfanum(const std::string& texto) {
   std::string resultado;
   for (char c : hasta_nul(texto)) {
     if (es_letra(c) || es_digito(c)) resultado.push_back(c);
@@ -177,7 +197,7 @@ std::string CL002_CADENAS::alfanum(std::string texto) {
   return resultado;
 }
 
-std::string CL002_CADENAS::justificar(std::string texto, int ancho,
+std::string CL002_CADENAS::justificar(const std::string& texto, int ancho,
                                       char relleno) {
   if (ancho < 1 || ancho > 999) return texto;
   std::string_view t = hasta_nul(texto);
@@ -188,8 +208,8 @@ std::string CL002_CADENAS::justificar(std::string texto, int ancho,
   return resultado;
 }
 
-int CL002_CADENAS::buscar_secuencia(std::string secuencia, std::string texto,
-                                    int ocurrencia) {
+int CL002_CADENAS::buscar_secuencia(const std::string& secuencia,
+                                    const std::string& texto, int ocurrencia) {
   if (secuencia.empty() || texto.empty() || secuencia.size() > texto.size() ||
       ocurrencia == 0) {
     return 0;
@@ -205,41 +225,61 @@ int CL002_CADENAS::buscar_secuencia(std::string secuencia, std::string texto,
   return ocurrencia == 9999 ? cuenta : 0;
 }
 
-std::string CL002_CADENAS::token_c(std::string texto, char separador, int n) {
+std::string CL002_CADENAS::token_c(const std::string& texto, char separador,
+                                   int n) {
   if (n < 1) return std::string();
-  std::string_view t = hasta_nul(texto);
+  std::string_view t = texto;
   // Position (0-based) just after the (n-1)-th separator.
   size_t desde = 0;
   for (int k = 1; k < n; ++k) {
-    size_t p = t.find(separador, desde);
+    size_t p = siguiente_separador(t, desde, separador);
     if (p == std::string_view::npos) return std::string();
     desde = p + 1;
   }
-  size_t hasta = t.find(separador, desde);
+  size_t hasta = siguiente_separador(t, desde, separador);
   if (hasta == std::string_view::npos) return std::string();
   return std::string(recortar(t.substr(desde, hasta - desde), true, true));
 }
 
-std::string CL002_CADENAS::token(std::string texto, std::string separador,
-                                 int n) {
-  // No field before the first; also keeps n - 1 from overflowing.
-  if (n < 1) return std::string();
-  int s = buscar_secuencia(separador, texto, n - 1);
-  int e = buscar_secuencia(separador, texto, n);
-  if (e == 0) return std::string();
-  int inicio = (n == 1) ? 1 : s + static_cast<int>(separador.size());
-  return quitar_espacios(subcadena(texto, inicio, e - inicio), 0);
+std::vector<std::string> CL002_CADENAS::campos_c(const std::string& texto,
+                                                 char separador) {
+  std::vector<std::string> campos;
+  if (separador == '\0') return campos;
+  std::string_view t = hasta_nul(texto);
+  for (size_t desde = 0, p = t.find(separador); p != std::string_view::npos;
+       desde = p + 1, p = t.find(separador, desde)) {
+    campos.emplace_back(recortar(t.substr(desde, p - desde), true, true));
+  }
+  return campos;
 }
 
-std::string CL002_CADENAS::reemplazar(std::string texto, std::string buscado,
-                                      std::string reemplazo) {
+std::string CL002_CADENAS::token(const std::string& texto,
+                                 const std::string& separador, int n) {
+  if (n < 1 || separador.empty()) return std::string();
+  // The (n-1)-th and n-th occurrences, overlapping ones counted, as
+  // buscar_secuencia counts them; no occurrence number stands for "all".
+  size_t anterior = 0;
+  size_t p = texto.find(separador);
+  for (int k = 1; k < n && p != std::string::npos; ++k) {
+    anterior = p;
+    p = texto.find(separador, p + 1);
+  }
+  if (p == std::string::npos) return std::string();
+  size_t inicio = n == 1 ? 0 : anterior + separador.size();
+  if (inicio >= p) return std::string();
+  return campo_recortado(std::string_view(texto).substr(inicio, p - inicio));
+}
+
+std::string CL002_CADENAS::reemplazar(const std::string& texto,
+                                      const std::string& buscado,
+                                      const std::string& reemplazo) {
   if (texto.empty() || buscado.empty() || buscado.size() > texto.size()) {
     return texto;
   }
   return Reemplazador(buscado, reemplazo).ejecutar(texto);
 }
 
-std::string CL002_CADENAS::conver_ab(std::string texto, int modo) {
+std::string CL002_CADENAS::conver_ab(const std::string& texto, int modo) {
   std::string resultado(hasta_nul(texto));
   for (char& c : resultado) {
     if (modo == 1) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,14 +164,57 @@ TEST(TokenC, Casos) {
   }
 }
 
+// A record of `n` fields "f1::f2::...::fn::".
+string registro_de(int n) {
+  string r;
+  for (int i = 1; i <= n; ++i) r += "f" + std::to_string(i) + "::";
+  return r;
+}
+
+// Every field read in one pass is the field token_c gives, and beyond the
+// last one token_c gives the empty text: random records of separators,
+// blanks, letters and NUL bytes.
+TEST(CamposC, IgualQueTokenC) {
+  std::mt19937 azar(16);
+  const char piezas[] = {'|', '|', ' ', '\t', 'a', 'b', '\0', '\n'};
+  for (int caso = 0; caso < 3000; ++caso) {
+    string r;
+    for (int i = azar() % 40; i > 0; --i) r += piezas[azar() % sizeof piezas];
+    SCOPED_TRACE(testing::PrintToString(r));
+    std::vector<string> campos = C::campos_c(r, '|');
+    for (int n = -1; n <= static_cast<int>(campos.size()) + 2; ++n) {
+      bool existe = n >= 1 && n <= static_cast<int>(campos.size());
+      EXPECT_EQ(C::token_c(r, '|', n), existe ? campos[n - 1] : "") << n;
+    }
+  }
+  EXPECT_EQ(C::campos_c(" a |b||c", '|'), (std::vector<string>{"a", "b", ""}));
+  EXPECT_TRUE(C::campos_c("a|b|", '\0').empty());
+}
+
 TEST(Token, Casos) {
-  EXPECT_EQ(C::token("a::b::", "::", 1), "a");
-  EXPECT_EQ(C::token("a::b::", "::", 2), "b");
-  EXPECT_EQ(C::token("a::b::", "::", 3), "");
-  EXPECT_EQ(C::token("a::b", "::", 2), "");
-  EXPECT_EQ(C::token("a:::b::", "::", 2), "");  // overlapping occurrences
-  EXPECT_EQ(C::token("a::b::", "::", 0), "");
-  EXPECT_EQ(C::token("a::b::", "::", std::numeric_limits<int>::min()), "");
+  const string largo = registro_de(10005);
+  struct {
+    string texto;
+    int n;
+    string esperado;
+  } casos[] = {
+      {"a::b::", 1, "a"},
+      {"a::b::", 2, "b"},
+      {"a::b::", 3, ""},
+      {"a::b", 2, ""},
+      {"a:::b::", 2, ""},  // overlapping occurrences
+      {"a::b::", 0, ""},
+      {"a::b::", std::numeric_limits<int>::min(), ""},
+      // Field numbers are field numbers: 9999 does not mean "all" here.
+      {largo, 9999, "f9999"},
+      {largo, 10000, "f10000"},
+      {largo, 10005, "f10005"},
+      {largo, 10006, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.substr(0, 20) + "#" + std::to_string(c.n));
+    EXPECT_EQ(C::token(c.texto, "::", c.n), c.esperado);
+  }
 }
 
 TEST(Reemplazar, Casos) {

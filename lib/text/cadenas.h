@@ -80,18 +80,24 @@ class CL002_CADENAS {
   static std::string token(const std::string& texto,
                            const std::string& separador, int n);
 
-  // Every occurrence of `buscado` replaced by `reemplazo`. After each
-  // replacement the search goes on from where an occurrence could now begin,
-  // so occurrences formed with the inserted text are replaced too: three
-  // spaces with "  " -> " " give one space. When the replacement itself holds
-  // the searched text that rescanning would never end; then the search goes on
-  // after each inserted replacement instead ("a-b", "-", "--" gives "a--b").
-  // A replacement at least as long as `buscado` can also keep forming new
-  // occurrences with its neighbours ("ab" -> "bbaa" never ends); such
-  // rescanning stops after about four times the text's length of
-  // replacements, and the search then goes on after each replacement.
-  // Unchanged when the text or `buscado` is empty or `buscado` is longer than
-  // the text. Every byte of the text is kept, whatever its length.
+  // Every occurrence of `buscado` replaced by `reemplazo`, each time the
+  // first occurrence of the text as it stands, until none is left, so that
+  // occurrences formed with the inserted text are replaced too: three spaces
+  // with "  " -> " " give one space, 20 'a' then 20 'b' with "ab" -> "ba"
+  // give 20 'b' then 20 'a'. Unchanged when the text or `buscado` is empty
+  // or `buscado` is longer than the text. Every byte of the text is kept,
+  // whatever its length.
+  // That loop ends whenever the replacement is shorter than `buscado` or as
+  // long (and different). Two kinds of pair could make it go on without end,
+  // and are cut short:
+  //   - a replacement that holds `buscado` itself: each occurrence of the
+  //     given text is then replaced once, and the search goes on after the
+  //     inserted text ("a-b", "-", "--" gives "a--b");
+  //   - a longer replacement that keeps forming new occurrences with its
+  //     neighbours ("ab" -> "bbaa" on "aab"): once such replacements have
+  //     made the text four times as long as it would be with each occurrence
+  //     of the given text replaced once, plus 64 KiB, the search goes on
+  //     after each inserted text from there on.
   static std::string reemplazar(const std::string& texto,
                                 const std::string& buscado,
                                 const std::string& reemplazo);

@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "nomina/database/sql.h"
 #include "nomina/numbers/numeros.h"
@@ -40,16 +41,33 @@ int bajos_32(std::uint64_t valor) {
   return static_cast<int>(static_cast<std::uint32_t>(valor));
 }
 
-// The same upper-case mapping as CL002_CADENAS::conver_ab mode 1 (a-z only),
-// compared in place so a lookup allocates nothing per column.
-bool igual_en_mayusculas(const char* nombre, const std::string& mayusculas) {
-  std::size_t i = 0;
-  for (; nombre[i] != '\0'; ++i) {
-    char c = nombre[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (i >= mayusculas.size() || c != mayusculas[i]) return false;
+// The same upper-case mapping as CL002_CADENAS::conver_ab mode 1 (a-z only).
+char mayuscula(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A name as conver_ab sees it: up to its first NUL.
+std::string_view hasta_nul(std::string_view t) {
+  return t.substr(0, t.find('\0'));
+}
+
+// Hash of the upper-cased name (FNV-1a), so that a name is looked up in
+// any case without being copied.
+std::size_t hash_mayusculas(std::string_view nombre) {
+  std::size_t h = 14695981039346656037u;
+  for (char c : nombre) {
+    h ^= static_cast<unsigned char>(mayuscula(c));
+    h *= 1099511628211u;
   }
-  return i == mayusculas.size();
+  return h;
+}
+
+bool iguales_en_mayusculas(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (mayuscula(a[i]) != mayuscula(b[i])) return false;
+  }
+  return true;
 }
 
 int clase_de_tipo(enum_field_types tipo) {
@@ -209,6 +227,9 @@ void CL005_BD_MYSQL::cerrar_consulta() {
   if (resultado != nullptr) mysql_free_result(resultado);
   resultado = nullptr;
   posiciones_.clear();
+  nombres_.clear();
+  nombres_de_ = nullptr;
+  fila_ = -1;
   // Both pointed into the released result.
   registro = nullptr;
   campo = nullptr;
@@ -218,57 +239,108 @@ void CL005_BD_MYSQL::cerrar_consulta() {
   consulta_abierta = 0;
 }
 
-int CL005_BD_MYSQL::info_campo(std::string nombre) {
+int CL005_BD_MYSQL::buscar_columna(const std::string& nombre) {
+  if (resultado == nullptr || num_campos <= 0) return -1;
+  const std::size_t columnas = static_cast<std::size_t>(num_campos);
+  if (nombres_de_ != resultado || nombres_.size() < 2 * columnas) {
+    std::size_t huecos = 16;
+    while (huecos < 2 * columnas) huecos *= 2;
+    nombres_.assign(huecos, -1);
+    nombres_de_ = resultado;
+    for (std::size_t i = 0; i < columnas; ++i) {
+      std::string_view n =
+          mysql_fetch_field_direct(resultado, static_cast<unsigned int>(i))
+              ->name;
+      for (std::size_t h = hash_mayusculas(n);; ++h) {
+        int& hueco = nombres_[h & (huecos - 1)];
+        if (hueco < 0) {
+          hueco = static_cast<int>(i);
+          break;
+        }
+        // Two equal names: the first one wins.
+        if (iguales_en_mayusculas(
+                n, mysql_fetch_field_direct(resultado,
+                                            static_cast<unsigned int>(hueco))
+                       ->name))
+          break;
+      }
+    }
+  }
+  std::string_view buscado = hasta_nul(nombre);
+  const std::size_t mascara = nombres_.size() - 1;
+  for (std::size_t h = hash_mayusculas(buscado);; ++h) {
+    int i = nombres_[h & mascara];
+    if (i < 0) return -1;
+    if (iguales_en_mayusculas(
+            buscado,
+            mysql_fetch_field_direct(resultado, static_cast<unsigned int>(i))
+                ->name))
+      return i;
+  }
+}
+
+int CL005_BD_MYSQL::info_campo(const std::string& nombre) {
   campo_indice = -1;
   campo_tipo = 0;
   campo_longitud = 0;
   campo_enteros = 0;
   campo_decimales = 0;
-  std::string buscado = CL002_CADENAS::conver_ab(nombre, 1);
-  for (int i = 0; resultado != nullptr && i < num_campos; ++i) {
+  int i = buscar_columna(nombre);
+  if (i >= 0) {
     campo = mysql_fetch_field_direct(resultado, static_cast<unsigned int>(i));
-    if (igual_en_mayusculas(campo->name, buscado)) {
-      campo_indice = i;
-      campo_longitud = static_cast<int>(campo->length);
-      campo_decimales = static_cast<int>(campo->decimals);
-      campo_enteros = campo_longitud - campo_decimales;
-      campo_tipo = clase_de_tipo(campo->type);
-      return campo_indice;
-    }
+    campo_indice = i;
+    campo_longitud = static_cast<int>(campo->length);
+    campo_decimales = static_cast<int>(campo->decimals);
+    campo_enteros = campo_longitud - campo_decimales;
+    campo_tipo = clase_de_tipo(campo->type);
+    return campo_indice;
   }
-  mensaje = "El campo [ " + buscado + " ] no existe.";
+  // Every column was looked at: the last one is the last examined.
+  if (resultado != nullptr && num_campos > 0) {
+    campo = mysql_fetch_field_direct(resultado,
+                                     static_cast<unsigned int>(num_campos - 1));
+  }
+  mensaje =
+      "El campo [ " + CL002_CADENAS::conver_ab(nombre, 1) + " ] no existe.";
   return campo_indice;
 }
 
-std::string CL005_BD_MYSQL::valor_campo(std::string nombre, int registro_num) {
-  std::string valor = "NULL";
+std::string CL005_BD_MYSQL::valor_campo(const std::string& nombre,
+                                        int registro_num) {
   // In 64 bits: record INT_MIN must not overflow.
   long long n = static_cast<long long>(registro_num) - 1;
   if (resultado == nullptr || n < 0 || n >= num_registros) {
     mensaje = kFueraDeRango;
-    return valor;
+    return "NULL";
   }
-  if (posiciones_.empty()) {
-    mysql_data_seek(resultado, 0);
-    posiciones_.reserve(static_cast<std::size_t>(num_registros));
-    for (int i = 0; i < num_registros; ++i) {
-      posiciones_.push_back(mysql_row_tell(resultado));
-      if (mysql_fetch_row(resultado) == nullptr) break;
+  bool vigente = fila_ == n && registro == fila_registro_ &&
+                 registro != nullptr && mysql_row_tell(resultado) == tras_fila_;
+  if (!vigente) {
+    if (posiciones_.empty()) {
+      mysql_data_seek(resultado, 0);
+      posiciones_.reserve(static_cast<std::size_t>(num_registros));
+      for (int i = 0; i < num_registros; ++i) {
+        posiciones_.push_back(mysql_row_tell(resultado));
+        if (mysql_fetch_row(resultado) == nullptr) break;
+      }
     }
+    if (static_cast<std::size_t>(n) < posiciones_.size()) {
+      mysql_row_seek(resultado, posiciones_[static_cast<std::size_t>(n)]);
+    } else {
+      mysql_data_seek(resultado, static_cast<my_ulonglong>(n));
+    }
+    registro = mysql_fetch_row(resultado);
+    fila_ = n;
+    fila_registro_ = registro;
+    fila_longitudes_ = mysql_fetch_lengths(resultado);
+    tras_fila_ = mysql_row_tell(resultado);
   }
-  if (static_cast<std::size_t>(n) < posiciones_.size()) {
-    mysql_row_seek(resultado, posiciones_[static_cast<std::size_t>(n)]);
-  } else {
-    mysql_data_seek(resultado, static_cast<my_ulonglong>(n));
-  }
-  registro = mysql_fetch_row(resultado);
-  unsigned long* longitudes = mysql_fetch_lengths(resultado);
   int i = info_campo(nombre);
   if (i >= 0 && registro != nullptr && registro[i] != nullptr &&
-      longitudes != nullptr) {
-    valor.assign(registro[i], longitudes[i]);
+      fila_longitudes_ != nullptr) {
+    return std::string(registro[i], fila_longitudes_[i]);
   }
-  return valor;
+  return "NULL";
 }
 
 std::string CL005_BD_MYSQL::valores_campos_registro() {

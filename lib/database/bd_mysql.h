@@ -85,15 +85,17 @@ class CL005_BD_MYSQL {
   void cerrar_consulta();
 
   // 0-based index of the column, name matched in any case, first one wins;
-  // fills campo_*. -1 and "El campo [ NAME ] no existe." when unknown.
-  int info_campo(std::string nombre);
+  // fills campo_*. -1 and "El campo [ NAME ] no existe." when unknown. The
+  // columns are found through a table of their names made once per result.
+  int info_campo(const std::string& nombre);
 
   // The value of the column in record `registro_num` (1-based) of the held
   // result, byte for byte, or "NULL" for SQL NULL, an unknown column (its
   // `mensaje` as info_campo) or a record out of range ("El numero de registro
   // requerido esta fuera del rango de la consulta."). Leaves the read
-  // position on the next record.
-  std::string valor_campo(std::string nombre, int registro_num);
+  // position on the next record. Reading several values of one record
+  // fetches it once.
+  std::string valor_campo(const std::string& nombre, int registro_num);
 
   // The row at the read position, each non-NULL value followed by "|" (a NULL
   // adds nothing), and advances. The empty text when no result is held or
@@ -125,6 +127,21 @@ class CL005_BD_MYSQL {
   // valor_campo, so that positioning on a record costs the same for every
   // record (the client library's own seek walks from the first row).
   std::vector<MYSQL_ROW_OFFSET> posiciones_;
+
+  // Finding columns by name: open addressing over the upper-cased names of
+  // the held result's columns (column index per slot, -1 empty), made on
+  // the first lookup.
+  std::vector<int> nombres_;
+  const MYSQL_RES* nombres_de_ = nullptr;
+  int buscar_columna(const std::string& nombre);
+
+  // The record valor_campo fetched last (0-based, -1 none), the row and its
+  // lengths, and the read position it left: while `registro` and the read
+  // position are still those, the record need not be fetched again.
+  long long fila_ = -1;
+  MYSQL_ROW fila_registro_ = nullptr;
+  unsigned long* fila_longitudes_ = nullptr;
+  MYSQL_ROW_OFFSET tras_fila_ = nullptr;
 };
 
 #endif  // NOMINA_DATABASE_BD_MYSQL_H

@@ -17,6 +17,7 @@
 #ifndef NOMINA_DATABASE_BD_MYSQL_H
 #define NOMINA_DATABASE_BD_MYSQL_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -128,12 +129,27 @@ class CL005_BD_MYSQL {
   // record (the client library's own seek walks from the first row).
   std::vector<MYSQL_ROW_OFFSET> posiciones_;
 
-  // Finding columns by name: open addressing over the upper-cased names of
-  // the held result's columns (column index per slot, -1 empty), made on
-  // the first lookup.
-  std::vector<int> nombres_;
-  const MYSQL_RES* nombres_de_ = nullptr;
+  // Finding columns by name: the held result's column names with the hash
+  // of their upper-cased form, and open addressing over them (column index
+  // per slot, -1 empty), made on the first lookup. Callers usually ask for
+  // the columns in their order, so the column after the one found last is
+  // tried first.
+  struct Columna {
+    MYSQL_FIELD* campo;
+    std::string mayusculas;  // the name upper-cased, up to its first NUL
+    std::size_t hash;
+    bool primera;                   // no earlier column has the same name
+    int tipo, longitud, decimales;  // as info_campo gives them
+  };
+  std::vector<Columna> columnas_;
+  std::vector<int> huecos_;
+  const MYSQL_RES* columnas_de_ = nullptr;
+  std::size_t siguiente_ = 0;
+  void preparar_columnas();
   int buscar_columna(const std::string& nombre);
+  int buscar_por_hash(const std::string& nombre);
+  int encontrar_campo(const std::string& nombre);
+  int campo_desconocido(const std::string& nombre);
 
   // The record valor_campo fetched last (0-based, -1 none), the row and its
   // lengths, and the read position it left: while `registro` and the read
@@ -142,6 +158,7 @@ class CL005_BD_MYSQL {
   MYSQL_ROW fila_registro_ = nullptr;
   unsigned long* fila_longitudes_ = nullptr;
   MYSQL_ROW_OFFSET tras_fila_ = nullptr;
+  void leer_fila(long long n);
 };
 
 #endif  // NOMINA_DATABASE_BD_MYSQL_H

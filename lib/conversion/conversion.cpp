@@ -149,10 +149,15 @@ class Tabla {
     return i;
   }
 
+  // The first entry that matches at the start of t. The searched texts are
+  // a few bytes long: compared byte by byte, without calling memcmp.
   const Sustitucion* entrada_en(std::string_view t) const {
     for (size_t k = 0; k < n_; ++k) {
-      if (t.substr(0, entradas_[k].buscado.size()) == entradas_[k].buscado)
-        return &entradas_[k];
+      std::string_view b = entradas_[k].buscado;
+      if (b.size() > t.size()) continue;
+      size_t i = 0;
+      while (i < b.size() && t[i] == b[i]) ++i;
+      if (i == b.size()) return &entradas_[k];
     }
     return nullptr;
   }

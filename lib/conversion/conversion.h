@@ -10,13 +10,14 @@
 //      %27 and the UTF-8 escapes of the degree sign, a e i o u A E I O U with
 //      acute accent, n and N with tilde ("%C3%B1"). Any other escape ("%26",
 //      "%2F", lower-case "%c3%b1") stays as it is, and '+' stays a plus sign.
-//   2  to UTF-8, always valid UTF-8. A text that is valid UTF-8 already is
-//      given back with the Spanish letters that were encoded to UTF-8 twice
-//      (read as Windows-1252) repaired. Any other text is read as Latin-1
+//   2  to UTF-8, always valid UTF-8. A text that is valid UTF-8 already,
+//      with some byte above 0x7F before its first NUL, is given back whole
+//      with the Spanish letters that were encoded to UTF-8 twice (read as
+//      Windows-1252) repaired. Any other text is read as Latin-1
 //      (ISO-8859-1) up to its first NUL, and every byte 0x80-0xFF becomes
 //      the UTF-8 form of the same code point: the letters as correccion_char
 //      writes them, and the signs too ("\xBFQu\xE9?" gives "¿Qué?",
-//      "Stra\xDF\x65" "Straße").
+//      "Stra\xDF\x65" "Straße"); plain ASCII comes back as it is.
 //   3  folds the UTF-8 letters a e i o u A E I O U with acute accent and
 //      n/N with tilde to their ASCII letters; every other byte stays.
 //   any other mode: the text unchanged.

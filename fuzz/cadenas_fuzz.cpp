@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "nomina/conversion/conversion.h"
 #include "nomina/numbers/numeros.h"
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   if (b >= 1 && b <= 999) exigir(justificado.size() == static_cast<size_t>(b));
   (void)C::buscar_secuencia(corto, texto, a);
   (void)C::buscar_secuencia(corto, texto, 9999);
-  (void)C::token_c(texto, caracter, b);
+  std::vector<std::string> campos = C::campos_c(texto, caracter);
+  exigir(
+      C::token_c(texto, caracter, b) ==
+      (b >= 1 && static_cast<size_t>(b) <= campos.size() ? campos[b - 1] : ""));
   (void)C::token(texto, corto, b);
   (void)C::reemplazar(texto, corto, texto.substr(0, 8));
   (void)C::conver_ab(texto, a);

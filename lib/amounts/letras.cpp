@@ -1,6 +1,7 @@
 // Numbers and amounts in Spanish words: the building blocks numtxt_UDC and
 // numtxt_NG and the whole numbers and amounts written with them. Declared
 // with the number helpers in numbers/numeros.h.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -158,20 +159,39 @@ bool leer_decimal(const std::string& texto, Decimal* d) {
   return d->entero.size() <= kCifrasMaximas;
 }
 
+// The double in scientific notation ([-]d[.ddd]e[+-]xx) with the fewest
+// significant digits that read back as the same double, the digits being
+// those of the value rounded to that many. std::to_chars finds them in one
+// call. Only at an exact power of two, where the gap to the next double
+// below is half the gap above, can a shorter text that is not the rounded
+// value read back too; there the rounded values are tried from 1 to 17
+// digits, as the texts have always been.
+std::string cientifico_mas_corto(double valor) {
+  char e[64];
+  int exponente;
+  if (std::fabs(std::frexp(valor, &exponente)) == 0.5) {
+    for (int cifras = 1; cifras <= 17; ++cifras) {
+      std::snprintf(e, sizeof e, "%.*e", cifras - 1, valor);
+      if (std::strtod(e, nullptr) == valor) break;
+    }
+    return e;
+  }
+  std::to_chars_result r =
+      std::to_chars(e, e + sizeof e, valor, std::chars_format::scientific);
+  return std::string(e, r.ptr);
+}
+
 // The shortest decimal text that reads back as the same double, in fixed
 // notation: 2.675 gives "2.675", 1e23 gives "100000000000000000000000".
 // Empty for NaN and infinities.
 std::string decimal_mas_corto(double valor) {
   if (!std::isfinite(valor)) return std::string();
-  char e[64];
-  for (int cifras = 1; cifras <= 17; ++cifras) {
-    std::snprintf(e, sizeof e, "%.*e", cifras - 1, valor);
-    if (std::strtod(e, nullptr) == valor) break;
-  }
-  // e holds [-]d[.ddd]e[+-]xx; the decimal point may follow the locale.
+  std::string cientifico = cientifico_mas_corto(valor);
+  // The decimal point of snprintf may follow the locale: only the digits,
+  // the sign and the exponent are read.
   std::string mantisa;
   bool negativo = false;
-  const char* p = e;
+  const char* p = cientifico.c_str();
   for (; *p != '\0' && *p != 'e'; ++p) {
     if (*p == '-') negativo = true;
     if (*p >= '0' && *p <= '9') mantisa.push_back(*p);

@@ -10,17 +10,25 @@
 //      %27 and the UTF-8 escapes of the degree sign, a e i o u A E I O U with
 //      acute accent, n and N with tilde ("%C3%B1"). Any other escape ("%26",
 //      "%2F", lower-case "%c3%b1") stays as it is, and '+' stays a plus sign.
-//   2  to UTF-8: when correccion_char finds no byte it cannot take, its
-//      result; otherwise the text was not 8-bit Latin text, and it is given
-//      back with the Spanish letters that were encoded to UTF-8 twice
-//      (read as Windows-1252) repaired.
+//   2  to UTF-8, always valid UTF-8. A text that is valid UTF-8 already,
+//      with some byte above 0x7F before its first NUL, is given back whole
+//      with the Spanish letters that were encoded to UTF-8 twice (read as
+//      Windows-1252) repaired. Any other text is read as Latin-1
+//      (ISO-8859-1) up to its first NUL, and every byte 0x80-0xFF becomes
+//      the UTF-8 form of the same code point: the letters as correccion_char
+//      writes them, and the signs too ("\xBFQu\xE9?" gives "¿Qué?",
+//      "Stra\xDF\x65" "Straße"); plain ASCII comes back as it is.
 //   3  folds the UTF-8 letters a e i o u A E I O U with acute accent and
 //      n/N with tilde to their ASCII letters; every other byte stays.
 //   any other mode: the text unchanged.
+// Each table is applied in one pass over the text, with the result of
+// applying its entries one after the other, each over the whole text.
 #ifndef NOMINA_TEXT_CONVERSION_H
 #define NOMINA_TEXT_CONVERSION_H
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "nomina/text/cadenas.h"
 
@@ -29,6 +37,21 @@
 // become 0xC3 and the byte minus 0x40; a byte 0x80-0xBF becomes the marker
 // "::ERRCOD<signed value>::" (0xB0 gives "::ERRCOD-80::") and the conversion
 // goes on. UTF-8 text therefore always produces markers.
-std::string correccion_char(std::string texto);
+std::string correccion_char(const std::string& texto);
+
+namespace nomina::detail {
+
+// One replacement of a conver_char table.
+struct Sustitucion {
+  std::string_view buscado;
+  std::string_view reemplazo;
+};
+
+// The table of conver_char mode 1, 2 (the repairs of UTF-8 text) or 3, in
+// its order; empty for any other mode. For tests that apply it entry by
+// entry with CL002_CADENAS::reemplazar.
+std::vector<Sustitucion> tabla_conver_char(int modo);
+
+}  // namespace nomina::detail
 
 #endif  // NOMINA_TEXT_CONVERSION_H

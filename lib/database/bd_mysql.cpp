@@ -40,16 +40,37 @@ int bajos_32(std::uint64_t valor) {
   return static_cast<int>(static_cast<std::uint32_t>(valor));
 }
 
-// The same upper-case mapping as CL002_CADENAS::conver_ab mode 1 (a-z only),
-// compared in place so a lookup allocates nothing per column.
-bool igual_en_mayusculas(const char* nombre, const std::string& mayusculas) {
+// The same upper-case mapping as CL002_CADENAS::conver_ab mode 1 (a-z only).
+char mayuscula(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Hash of a name upper-cased as conver_ab mode 1 does, up to its first NUL
+// (FNV-1a), with that length, so that a name is looked up in any case
+// without being copied.
+std::size_t hash_mayusculas(const char* nombre, std::size_t largo,
+                            std::size_t* hasta_nul) {
+  std::size_t h = 14695981039346656037u;
   std::size_t i = 0;
-  for (; nombre[i] != '\0'; ++i) {
-    char c = nombre[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (i >= mayusculas.size() || c != mayusculas[i]) return false;
+  for (; i < largo && nombre[i] != '\0'; ++i) {
+    h ^= static_cast<unsigned char>(mayuscula(nombre[i]));
+    h *= 1099511628211u;
   }
-  return i == mayusculas.size();
+  *hasta_nul = i;
+  // Names that differ only in their last bytes (C001, C002, ...) would
+  // otherwise fall into neighbouring slots.
+  h ^= h >> 32;
+  h *= 0x9E3779B97F4A7C15u;
+  return h ^ (h >> 29);
+}
+
+// Whether the name `b` (at least as long) begins with the upper-cased name
+// `mayusculas` in any case. Names are usually given in the case they have.
+bool iguales_en_mayusculas(const std::string& mayusculas, const char* b) {
+  for (std::size_t i = 0; i < mayusculas.size(); ++i) {
+    if (b[i] != mayusculas[i] && mayuscula(b[i]) != mayusculas[i]) return false;
+  }
+  return true;
 }
 
 int clase_de_tipo(enum_field_types tipo) {
@@ -209,6 +230,10 @@ void CL005_BD_MYSQL::cerrar_consulta() {
   if (resultado != nullptr) mysql_free_result(resultado);
   resultado = nullptr;
   posiciones_.clear();
+  columnas_.clear();
+  huecos_.clear();
+  columnas_de_ = nullptr;
+  fila_ = -1;
   // Both pointed into the released result.
   registro = nullptr;
   campo = nullptr;
@@ -218,36 +243,116 @@ void CL005_BD_MYSQL::cerrar_consulta() {
   consulta_abierta = 0;
 }
 
-int CL005_BD_MYSQL::info_campo(std::string nombre) {
+void CL005_BD_MYSQL::preparar_columnas() {
+  const std::size_t n = static_cast<std::size_t>(num_campos);
+  columnas_.clear();
+  columnas_.reserve(n);
+  std::size_t tamano = 16;
+  while (tamano < 2 * n) tamano *= 2;
+  huecos_.assign(tamano, -1);
+  columnas_de_ = resultado;
+  siguiente_ = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    MYSQL_FIELD* f =
+        mysql_fetch_field_direct(resultado, static_cast<unsigned int>(i));
+    std::size_t largo;
+    Columna col{f,
+                std::string(),
+                hash_mayusculas(f->name, static_cast<std::size_t>(-1), &largo),
+                true,
+                clase_de_tipo(f->type),
+                static_cast<int>(f->length),
+                static_cast<int>(f->decimals)};
+    col.mayusculas = CL002_CADENAS::conver_ab(f->name, 1);
+    for (std::size_t h = col.hash;; ++h) {
+      int& hueco = huecos_[h & (tamano - 1)];
+      if (hueco < 0) {
+        hueco = static_cast<int>(i);
+        break;
+      }
+      // Two equal names: the first one wins.
+      const Columna& otra = columnas_[static_cast<std::size_t>(hueco)];
+      if (otra.hash == col.hash && otra.mayusculas == col.mayusculas) {
+        col.primera = false;
+        break;
+      }
+    }
+    columnas_.push_back(col);
+  }
+}
+
+// Callers usually ask for a record's columns in their order: the column
+// after the one found last is tried first, and the names' table only when
+// that is not the one. Defined inline for valor_campo, whose cost it is.
+inline int CL005_BD_MYSQL::buscar_columna(const std::string& nombre) {
+  if (resultado == nullptr || num_campos <= 0) return -1;
+  const std::size_t n = static_cast<std::size_t>(num_campos);
+  if (columnas_de_ != resultado || columnas_.size() != n) preparar_columnas();
+  // The name ends at its first NUL, as conver_ab sees it.
+  const std::size_t i = siguiente_;
+  const Columna& col = columnas_[i];
+  const std::size_t largo = col.mayusculas.size();
+  if (col.primera && largo <= nombre.size() &&
+      (largo == nombre.size() || nombre[largo] == '\0') &&
+      iguales_en_mayusculas(col.mayusculas, nombre.data())) {
+    siguiente_ = i + 1 == n ? 0 : i + 1;
+    return static_cast<int>(i);
+  }
+  return buscar_por_hash(nombre);
+}
+
+int CL005_BD_MYSQL::buscar_por_hash(const std::string& nombre) {
+  std::size_t largo;
+  const std::size_t hash =
+      hash_mayusculas(nombre.data(), nombre.size(), &largo);
+  const std::size_t mascara = huecos_.size() - 1;
+  for (std::size_t h = hash;; ++h) {
+    int i = huecos_[h & mascara];
+    if (i < 0) return -1;
+    const Columna& col = columnas_[static_cast<std::size_t>(i)];
+    if (col.hash == hash && col.mayusculas.size() == largo &&
+        iguales_en_mayusculas(col.mayusculas, nombre.data())) {
+      siguiente_ = i + 1 == num_campos ? 0 : static_cast<std::size_t>(i) + 1;
+      return i;
+    }
+  }
+}
+
+// info_campo itself, inline for valor_campo.
+inline int CL005_BD_MYSQL::encontrar_campo(const std::string& nombre) {
+  int i = buscar_columna(nombre);
+  if (i < 0) return campo_desconocido(nombre);
+  const Columna& c = columnas_[static_cast<std::size_t>(i)];
+  campo = c.campo;
+  campo_indice = i;
+  campo_tipo = c.tipo;
+  campo_longitud = c.longitud;
+  campo_decimales = c.decimales;
+  campo_enteros = c.longitud - c.decimales;
+  return campo_indice;
+}
+
+int CL005_BD_MYSQL::info_campo(const std::string& nombre) {
+  return encontrar_campo(nombre);
+}
+
+int CL005_BD_MYSQL::campo_desconocido(const std::string& nombre) {
   campo_indice = -1;
   campo_tipo = 0;
   campo_longitud = 0;
   campo_enteros = 0;
   campo_decimales = 0;
-  std::string buscado = CL002_CADENAS::conver_ab(nombre, 1);
-  for (int i = 0; resultado != nullptr && i < num_campos; ++i) {
-    campo = mysql_fetch_field_direct(resultado, static_cast<unsigned int>(i));
-    if (igual_en_mayusculas(campo->name, buscado)) {
-      campo_indice = i;
-      campo_longitud = static_cast<int>(campo->length);
-      campo_decimales = static_cast<int>(campo->decimals);
-      campo_enteros = campo_longitud - campo_decimales;
-      campo_tipo = clase_de_tipo(campo->type);
-      return campo_indice;
-    }
+  // Every column was looked at: the last one is the last examined.
+  if (resultado != nullptr && num_campos > 0) {
+    campo = mysql_fetch_field_direct(resultado,
+                                     static_cast<unsigned int>(num_campos - 1));
   }
-  mensaje = "El campo [ " + buscado + " ] no existe.";
+  mensaje =
+      "El campo [ " + CL002_CADENAS::conver_ab(nombre, 1) + " ] no existe.";
   return campo_indice;
 }
 
-std::string CL005_BD_MYSQL::valor_campo(std::string nombre, int registro_num) {
-  std::string valor = "NULL";
-  // In 64 bits: record INT_MIN must not overflow.
-  long long n = static_cast<long long>(registro_num) - 1;
-  if (resultado == nullptr || n < 0 || n >= num_registros) {
-    mensaje = kFueraDeRango;
-    return valor;
-  }
+void CL005_BD_MYSQL::leer_fila(long long n) {
   if (posiciones_.empty()) {
     mysql_data_seek(resultado, 0);
     posiciones_.reserve(static_cast<std::size_t>(num_registros));
@@ -262,13 +367,30 @@ std::string CL005_BD_MYSQL::valor_campo(std::string nombre, int registro_num) {
     mysql_data_seek(resultado, static_cast<my_ulonglong>(n));
   }
   registro = mysql_fetch_row(resultado);
-  unsigned long* longitudes = mysql_fetch_lengths(resultado);
-  int i = info_campo(nombre);
-  if (i >= 0 && registro != nullptr && registro[i] != nullptr &&
-      longitudes != nullptr) {
-    valor.assign(registro[i], longitudes[i]);
+  fila_ = n;
+  fila_registro_ = registro;
+  fila_longitudes_ = mysql_fetch_lengths(resultado);
+  tras_fila_ = mysql_row_tell(resultado);
+}
+
+std::string CL005_BD_MYSQL::valor_campo(const std::string& nombre,
+                                        int registro_num) {
+  // In 64 bits: record INT_MIN must not overflow.
+  long long n = static_cast<long long>(registro_num) - 1;
+  if (resultado == nullptr || n < 0 || n >= num_registros) {
+    mensaje = kFueraDeRango;
+    return "NULL";
   }
-  return valor;
+  if (fila_ != n || registro != fila_registro_ || registro == nullptr ||
+      mysql_row_tell(resultado) != tras_fila_) {
+    leer_fila(n);
+  }
+  int i = encontrar_campo(nombre);
+  if (i >= 0 && registro != nullptr && registro[i] != nullptr &&
+      fila_longitudes_ != nullptr) {
+    return std::string(registro[i], fila_longitudes_[i]);
+  }
+  return "NULL";
 }
 
 std::string CL005_BD_MYSQL::valores_campos_registro() {

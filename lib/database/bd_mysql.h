@@ -17,6 +17,7 @@
 #ifndef NOMINA_DATABASE_BD_MYSQL_H
 #define NOMINA_DATABASE_BD_MYSQL_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -85,15 +86,17 @@ class CL005_BD_MYSQL {
   void cerrar_consulta();
 
   // 0-based index of the column, name matched in any case, first one wins;
-  // fills campo_*. -1 and "El campo [ NAME ] no existe." when unknown.
-  int info_campo(std::string nombre);
+  // fills campo_*. -1 and "El campo [ NAME ] no existe." when unknown. The
+  // columns are found through a table of their names made once per result.
+  int info_campo(const std::string& nombre);
 
   // The value of the column in record `registro_num` (1-based) of the held
   // result, byte for byte, or "NULL" for SQL NULL, an unknown column (its
   // `mensaje` as info_campo) or a record out of range ("El numero de registro
   // requerido esta fuera del rango de la consulta."). Leaves the read
-  // position on the next record.
-  std::string valor_campo(std::string nombre, int registro_num);
+  // position on the next record. Reading several values of one record
+  // fetches it once.
+  std::string valor_campo(const std::string& nombre, int registro_num);
 
   // The row at the read position, each non-NULL value followed by "|" (a NULL
   // adds nothing), and advances. The empty text when no result is held or
@@ -125,6 +128,37 @@ class CL005_BD_MYSQL {
   // valor_campo, so that positioning on a record costs the same for every
   // record (the client library's own seek walks from the first row).
   std::vector<MYSQL_ROW_OFFSET> posiciones_;
+
+  // Finding columns by name: the held result's column names with the hash
+  // of their upper-cased form, and open addressing over them (column index
+  // per slot, -1 empty), made on the first lookup. Callers usually ask for
+  // the columns in their order, so the column after the one found last is
+  // tried first.
+  struct Columna {
+    MYSQL_FIELD* campo;
+    std::string mayusculas;  // the name upper-cased, up to its first NUL
+    std::size_t hash;
+    bool primera;                   // no earlier column has the same name
+    int tipo, longitud, decimales;  // as info_campo gives them
+  };
+  std::vector<Columna> columnas_;
+  std::vector<int> huecos_;
+  const MYSQL_RES* columnas_de_ = nullptr;
+  std::size_t siguiente_ = 0;
+  void preparar_columnas();
+  int buscar_columna(const std::string& nombre);
+  int buscar_por_hash(const std::string& nombre);
+  int encontrar_campo(const std::string& nombre);
+  int campo_desconocido(const std::string& nombre);
+
+  // The record valor_campo fetched last (0-based, -1 none), the row and its
+  // lengths, and the read position it left: while `registro` and the read
+  // position are still those, the record need not be fetched again.
+  long long fila_ = -1;
+  MYSQL_ROW fila_registro_ = nullptr;
+  unsigned long* fila_longitudes_ = nullptr;
+  MYSQL_ROW_OFFSET tras_fila_ = nullptr;
+  void leer_fila(long long n);
 };
 
 #endif  // NOMINA_DATABASE_BD_MYSQL_H

@@ -1,8 +1,7 @@
 #include "nomina/numbers/numeros.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <charconv>
+#include <system_error>
 
 namespace nomina::detail {
 
@@ -12,13 +11,14 @@ std::string texto_decimal(double valor) {
   if (std::fabs(valor) < 1e15 && CL001_NUMEROS::fraccion(valor) == 0.0) {
     return std::to_string(static_cast<long long>(valor));
   }
-  // "%.9f" needs up to 309 digits before the point for the largest doubles;
-  // ask for the length first so that no magnitude can overflow the buffer.
-  int largo = std::snprintf(nullptr, 0, "%.9f", valor);
-  if (largo <= 0) return std::string();
-  std::vector<char> buffer(static_cast<size_t>(largo) + 1);
-  std::snprintf(buffer.data(), buffer.size(), "%.9f", valor);
-  std::string texto(buffer.data(), static_cast<size_t>(largo));
+  // The text of "%.9f", always with '.' whatever the locale: up to 309
+  // digits before the point for the largest doubles, a sign, the point and
+  // nine decimals.
+  char buffer[330];
+  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, valor,
+                                         std::chars_format::fixed, 9);
+  if (r.ec != std::errc()) return std::string();
+  std::string texto(buffer, r.ptr);
 
   size_t punto = texto.find('.');
   if (punto == std::string::npos) return texto;  // nan, inf

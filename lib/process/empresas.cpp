@@ -1,6 +1,8 @@
 #include "nomina/process/empresas.h"
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "nomina/context/contexto.h"
 #include "nomina/text/cadenas.h"
@@ -24,6 +26,14 @@ std::string linea_de(const std::string& clave) {
   return std::string();
 }
 
+// Field n (from 1) of the first company line holding `clave`, as token_c
+// gives it; the line is split once.
+std::string campo_de(const std::string& clave, std::size_t n) {
+  const std::vector<std::string> campos =
+      CL002_CADENAS::campos_c(linea_de(clave), '|');
+  return n <= campos.size() ? campos[n - 1] : std::string();
+}
+
 std::string o_error(std::string resultado) {
   return resultado.empty() ? nomina::kError : resultado;
 }
@@ -31,11 +41,9 @@ std::string o_error(std::string resultado) {
 }  // namespace
 
 std::string referencia_empresa(std::string clave) {
-  return o_error(CL002_CADENAS::conver_ab(
-      CL002_CADENAS::token_c(linea_de(clave), '|', 1), 0));
+  return o_error(CL002_CADENAS::conver_ab(campo_de(clave, 1), 0));
 }
 
 std::string nbd_empresa(std::string clave) {
-  return o_error(CL002_CADENAS::subcadena(
-      CL002_CADENAS::token_c(linea_de(clave), '|', 4), 11, 3));
+  return o_error(CL002_CADENAS::subcadena(campo_de(clave, 4), 11, 3));
 }

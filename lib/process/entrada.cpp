@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "nomina/context/contexto.h"
 #include "nomina/database/bd_mysql.h"
@@ -79,16 +80,17 @@ const char* leer_consulta() {
   entorno.ip_cliente = variable("REMOTE_ADDR");
   entorno.agente_usuario = variable("HTTP_USER_AGENT");
 
-  const std::string& consulta = entorno.consulta;
-  if (!tiene(consulta, "&", 1)) return kSinConexion;
-  parametros.cadena_conexion = CL002_CADENAS::token_c(consulta, '&', 1);
-  if (!tiene(consulta, "&", 2)) return kSinProceso;
-  parametros.cadena_proceso = CL002_CADENAS::token_c(consulta, '&', 2);
-  std::string* opcionales[] = {&parametros.parametro3, &parametros.parametro4,
-                               &parametros.parametro5};
-  for (int k = 3; k <= 5; ++k)
-    if (tiene(consulta, "&", k))
-      *opcionales[k - 3] = CL002_CADENAS::token_c(consulta, '&', k);
+  // The query string holds no NUL byte (it comes from the environment), so
+  // its '&'-terminated fields are exactly as many as its '&'.
+  const std::vector<std::string> campos =
+      CL002_CADENAS::campos_c(entorno.consulta, '&');
+  std::string* destinos[] = {&parametros.cadena_conexion,
+                             &parametros.cadena_proceso, &parametros.parametro3,
+                             &parametros.parametro4, &parametros.parametro5};
+  for (std::size_t k = 0; k < 5 && k < campos.size(); ++k)
+    *destinos[k] = campos[k];
+  if (campos.size() < 1) return kSinConexion;
+  if (campos.size() < 2) return kSinProceso;
   return nullptr;
 }
 
@@ -102,8 +104,10 @@ void leer_argumentos(int argc, char** argv) {
 }
 
 void repartir_cadenas() {
-  auto campo = [](int k) {
-    return CL002_CADENAS::token_c(parametros.cadena_conexion, '|', k);
+  const std::vector<std::string> campos =
+      CL002_CADENAS::campos_c(parametros.cadena_conexion, '|');
+  auto campo = [&campos](std::size_t k) {
+    return k <= campos.size() ? campos[k - 1] : std::string();
   };
   sgbd.servidor = campo(1);
   sgbd.usuario = campo(2);

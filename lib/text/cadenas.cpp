@@ -8,8 +8,10 @@ namespace {
 
 // The operations that work on a NUL-terminated copy see the text only up to
 // its first NUL byte.
-std::string_view hasta_nul(const std::string& texto) {
-  return std::string_view(texto.c_str(), std::strlen(texto.c_str()));
+std::string_view hasta_nul(std::string_view texto) {
+  const void* nul = std::memchr(texto.data(), '\0', texto.size());
+  if (nul == nullptr) return texto;
+  return texto.substr(0, static_cast<const char*>(nul) - texto.data());
 }
 
 // Whitespace of the default locale, spelled out so that no locale can change
@@ -37,90 +39,213 @@ std::string_view recortar(std::string_view t, bool inicio, bool fin) {
   return t;
 }
 
-// Replaces the occurrences of a pattern in one streaming pass. Output bytes
-// are kept with the matcher state reached after each of them, so that after a
-// replacement the matcher can resume exactly where the text before the match
-// left it; the replacement's bytes are then fed back in front of the rest of
-// the input, which finds every occurrence that a rescan from the start of the
-// new text would find, in the same order.
-class Reemplazador {
+// A field as token_c gives it: up to its first NUL, trimmed as mode 0.
+std::string campo_recortado(std::string_view campo) {
+  return std::string(recortar(hasta_nul(campo), true, true));
+}
+
+// The next separator at or after `desde`, or npos when the text (which ends
+// at its first NUL) has none. Reads only up to the separator found.
+size_t siguiente_separador(std::string_view t, size_t desde, char separador) {
+  if (separador == '\0') return std::string_view::npos;
+  size_t p = t.find(separador, desde);
+  if (p == std::string_view::npos) return p;
+  if (std::memchr(t.data() + desde, '\0', p - desde) != nullptr)
+    return std::string_view::npos;
+  return p;
+}
+
+// Knuth-Morris-Pratt matcher of one pattern. The state is the length of the
+// longest suffix of what was read that is a prefix of the pattern.
+class Patron {
  public:
-  Reemplazador(std::string_view buscado, std::string_view reemplazo)
-      : s_(buscado), r_(reemplazo), falla_(buscado.size(), 0) {
-    for (size_t i = 1, k = 0; i < s_.size(); ++i) {
-      while (k > 0 && s_[i] != s_[k]) k = falla_[k - 1];
-      if (s_[i] == s_[k]) ++k;
+  explicit Patron(std::string_view patron) : p_(patron), falla_(p_.size(), 0) {
+    for (size_t i = 1, k = 0; i < p_.size(); ++i) {
+      while (k > 0 && p_[i] != p_[k]) k = falla_[k - 1];
+      if (p_[i] == p_[k]) ++k;
       falla_[i] = k;
     }
   }
 
+  size_t largo() const { return p_.size(); }
+
+  // The state after byte c; largo() means the pattern ends there.
+  size_t avanzar(size_t k, char c) const {
+    if (k == p_.size()) k = falla_[k - 1];
+    while (k > 0 && p_[k] != c) k = falla_[k - 1];
+    return p_[k] == c ? k + 1 : 0;
+  }
+
+  // The state after reading `t` from the start; *completo tells whether the
+  // pattern occurs in it.
+  size_t leer(std::string_view t, bool* completo) const {
+    size_t k = 0;
+    *completo = false;
+    for (char c : t) {
+      k = avanzar(k, c);
+      if (k == p_.size()) *completo = true;
+    }
+    return k;
+  }
+
+ private:
+  std::string_view p_;
+  std::vector<size_t> falla_;
+};
+
+// True when an occurrence of `buscado` can ever take in a byte of an inserted
+// `reemplazo` (which does not hold `buscado`), whatever surrounds it: the
+// replacement lies inside `buscado`, or begins with an end of it, or ends
+// with a beginning of it. An empty replacement joins its two neighbours,
+// which can form any `buscado` of two or more bytes.
+bool puede_formar(std::string_view buscado, std::string_view reemplazo) {
+  if (reemplazo.empty()) return buscado.size() >= 2;
+  bool dentro;
+  if (Patron(reemplazo).leer(buscado, &dentro) > 0 || dentro) return true;
+  return Patron(buscado).leer(reemplazo, &dentro) > 0;
+}
+
+// The length of the text with each occurrence of the given text replaced
+// once, from left to right, the search going on after each.
+size_t largo_sin_reexaminar(std::string_view t, std::string_view buscado,
+                            std::string_view reemplazo) {
+  size_t largo = t.size();
+  for (size_t p = t.find(buscado); p != std::string_view::npos;
+       p = t.find(buscado, p + buscado.size())) {
+    largo = largo - buscado.size() + reemplazo.size();
+  }
+  return largo;
+}
+
+// That text itself: the whole job when no replacement can form a new
+// occurrence. A growing result is sized in advance, so that it is never
+// copied to a larger buffer.
+std::string sin_reexaminar(std::string_view t, std::string_view buscado,
+                           std::string_view reemplazo) {
+  std::string salida;
+  salida.reserve(reemplazo.size() > buscado.size()
+                     ? largo_sin_reexaminar(t, buscado, reemplazo)
+                     : t.size());
+  size_t desde = 0;
+  for (size_t p = t.find(buscado); p != std::string_view::npos;
+       p = t.find(buscado, desde)) {
+    salida.append(t.data() + desde, p - desde);
+    salida.append(reemplazo.data(), reemplazo.size());
+    desde = p + buscado.size();
+  }
+  salida.append(t.data() + desde, t.size() - desde);
+  return salida;
+}
+
+// Replaces, again and again, the first occurrence of the text as it stands,
+// without building the whole text at each step. The text is
+// salida_ + (pendiente_ read from its end) + resto_: salida_ holds no
+// occurrence, and estado_ says how much of its end begins one; pendiente_
+// holds the inserted replacements still to be read, reversed. Reading on
+// from there finds the first occurrence of the whole text; its bytes are at
+// the end of salida_, they are cut and the replacement is put back in front
+// of what is left to read.
+class Reescritor {
+ public:
+  Reescritor(std::string_view buscado, std::string_view reemplazo)
+      : patron_(buscado), s_(buscado), r_(reemplazo) {}
+
   std::string ejecutar(std::string_view texto) {
-    // Rescanning inserted text is only safe when it cannot go on forever: a
-    // replacement holding the pattern would be found again without end, and a
-    // replacement at least as long as the pattern could keep forming new
-    // occurrences, which a budget cuts off.
-    bool reexaminar = r_.find(s_) == std::string_view::npos;
-    bool encoge = r_.size() < s_.size();
-    size_t presupuesto = 4 * texto.size() + 64;
-
+    resto_ = texto;
     salida_.reserve(texto.size());
-    estados_.reserve(texto.size());
-    std::vector<std::string_view> pendientes;
-    pendientes.push_back(texto);
-
-    while (!pendientes.empty()) {
-      std::string_view& tramo = pendientes.back();
-      if (tramo.empty()) {
-        pendientes.pop_back();
-        continue;
-      }
-      char c = tramo.front();
-      tramo.remove_prefix(1);
-      if (!empujar(c)) continue;
-
-      // The last s_.size() output bytes are an occurrence.
-      salida_.resize(salida_.size() - s_.size());
-      estados_.resize(estados_.size() - s_.size());
-      if (reexaminar && !encoge && presupuesto-- == 0) reexaminar = false;
-      if (reexaminar) {
-        pendientes.push_back(r_);
+    // Only a longer replacement can go on forming occurrences for ever.
+    if (r_.size() > s_.size()) {
+      limite_ = 4 * largo_sin_reexaminar(texto, s_, r_) + (size_t{1} << 16);
+    }
+    largo_ = texto.size();
+    for (;;) {
+      if (!pendiente_.empty()) {
+        char c = pendiente_.back();
+        pendiente_.pop_back();
+        leer(c);
+      } else if (resto_.empty()) {
+        break;
+      } else if (estado_ == 0) {
+        // Nothing at the end of salida_ begins an occurrence, so the next
+        // one lies wholly in resto_.
+        size_t p = resto_.find(s_);
+        if (p == std::string_view::npos) {
+          salida_.append(resto_.data(), resto_.size());
+          break;
+        }
+        salida_.append(resto_.data(), p);
+        resto_.remove_prefix(p + s_.size());
+        reemplazar_ocurrencia();
       } else {
-        salida_.append(r_.data(), r_.size());
-        estados_.insert(estados_.end(), r_.size(), 0);
+        char c = resto_.front();
+        resto_.remove_prefix(1);
+        leer(c);
       }
     }
     return std::move(salida_);
   }
 
  private:
-  // Appends one byte; true when the output now ends with the pattern.
-  bool empujar(char c) {
-    size_t k = estados_.empty() ? 0 : estados_.back();
-    while (k > 0 && s_[k] != c) k = falla_[k - 1];
-    if (s_[k] == c) ++k;
+  void leer(char c) {
+    estado_ = patron_.avanzar(estado_, c);
     salida_.push_back(c);
-    estados_.push_back(k);
-    return k == s_.size();
+    if (estado_ == s_.size()) {
+      salida_.resize(salida_.size() - s_.size());
+      reemplazar_ocurrencia();
+    }
   }
 
+  // The occurrence has just been taken out of the end of salida_.
+  void reemplazar_ocurrencia() {
+    largo_ = largo_ - s_.size() + r_.size();
+    if (reexaminar_ && limite_ != 0 && largo_ > limite_) reexaminar_ = false;
+    if (reexaminar_) {
+      pendiente_.append(r_.rbegin(), r_.rend());
+      estado_ = estado_al_final();
+    } else {
+      // No occurrence may reach into what is inserted from now on.
+      salida_.append(r_.data(), r_.size());
+      barrera_ = salida_.size();
+      estado_ = 0;
+    }
+  }
+
+  // The state depends only on the last largo() - 1 bytes of salida_ (none of
+  // them before the barrier), because salida_ holds no occurrence.
+  size_t estado_al_final() const {
+    size_t desde = salida_.size() - barrera_ < s_.size()
+                       ? barrera_
+                       : salida_.size() - (s_.size() - 1);
+    bool completo;
+    return patron_.leer(std::string_view(salida_).substr(desde), &completo);
+  }
+
+  Patron patron_;
   std::string_view s_;
   std::string_view r_;
-  std::vector<size_t> falla_;
+  std::string_view resto_;
   std::string salida_;
-  std::vector<size_t> estados_;
+  std::string pendiente_;
+  size_t estado_ = 0;
+  size_t barrera_ = 0;
+  size_t largo_ = 0;   // of the whole text as it stands
+  size_t limite_ = 0;  // 0: none
+  bool reexaminar_ = true;
 };
 
 }  // namespace
 
-char* CL002_CADENAS::string_char(std::string texto) {
+char* CL002_CADENAS::string_char(const std::string& texto) {
   char* arreglo = new char[texto.size() + 1];
   std::memcpy(arreglo, texto.data(), texto.size());
   arreglo[texto.size()] = '\0';
   return arreglo;
 }
 
-double CL002_CADENAS::conver_num(std::string texto) {
-  std::string_view t = hasta_nul(texto);
+double CL002_CADENAS::conver_num(const std::string& texto) {
+  // A NUL byte is none of the characters read here, so the scan stops at the
+  // text's first NUL by itself.
+  const std::string& t = texto;
   size_t i = 0;
   while (i < t.size() && es_blanco(t[i])) ++i;
   bool negativo = false;
@@ -143,7 +268,7 @@ double CL002_CADENAS::conver_num(std::string texto) {
   return negativo ? -valor : valor;
 }
 
-std::string CL002_CADENAS::subcadena(std::string texto, int inicio,
+std::string CL002_CADENAS::subcadena(const std::string& texto, int inicio,
                                      int longitud) {
   if (texto.empty() || inicio < 1 || longitud < 1 ||
       static_cast<size_t>(inicio) > texto.size()) {
@@ -153,7 +278,7 @@ std::string CL002_CADENAS::subcadena(std::string texto, int inicio,
                       static_cast<size_t>(longitud));
 }
 
-std::string CL002_CADENAS::quitar_espacios(std::string texto, int modo) {
+std::string CL002_CADENAS::quitar_espacios(const std::string& texto, int modo) {
   std::string_view t = hasta_nul(texto);
   switch (modo) {
     case -1:
@@ -169,7 +294,7 @@ std::string CL002_CADENAS::quitar_espacios(std::string texto, int modo) {
   }
 }
 
-std::string CL002_CADENAS::alfanum(std::string texto) {
+std::string CL002_CADENAS::alfanum(const std::string& texto) {
   std::string resultado;
   for (char c : hasta_nul(texto)) {
     if (es_letra(c) || es_digito(c)) resultado.push_back(c);
@@ -177,7 +302,7 @@ std::string CL002_CADENAS::alfanum(std::string texto) {
   return resultado;
 }
 
-std::string CL002_CADENAS::justificar(std::string texto, int ancho,
+std::string CL002_CADENAS::justificar(const std::string& texto, int ancho,
                                       char relleno) {
   if (ancho < 1 || ancho > 999) return texto;
   std::string_view t = hasta_nul(texto);
@@ -188,8 +313,8 @@ std::string CL002_CADENAS::justificar(std::string texto, int ancho,
   return resultado;
 }
 
-int CL002_CADENAS::buscar_secuencia(std::string secuencia, std::string texto,
-                                    int ocurrencia) {
+int CL002_CADENAS::buscar_secuencia(const std::string& secuencia,
+                                    const std::string& texto, int ocurrencia) {
   if (secuencia.empty() || texto.empty() || secuencia.size() > texto.size() ||
       ocurrencia == 0) {
     return 0;
@@ -205,41 +330,68 @@ int CL002_CADENAS::buscar_secuencia(std::string secuencia, std::string texto,
   return ocurrencia == 9999 ? cuenta : 0;
 }
 
-std::string CL002_CADENAS::token_c(std::string texto, char separador, int n) {
+std::string CL002_CADENAS::token_c(const std::string& texto, char separador,
+                                   int n) {
   if (n < 1) return std::string();
-  std::string_view t = hasta_nul(texto);
+  std::string_view t = texto;
   // Position (0-based) just after the (n-1)-th separator.
   size_t desde = 0;
   for (int k = 1; k < n; ++k) {
-    size_t p = t.find(separador, desde);
+    size_t p = siguiente_separador(t, desde, separador);
     if (p == std::string_view::npos) return std::string();
     desde = p + 1;
   }
-  size_t hasta = t.find(separador, desde);
+  size_t hasta = siguiente_separador(t, desde, separador);
   if (hasta == std::string_view::npos) return std::string();
   return std::string(recortar(t.substr(desde, hasta - desde), true, true));
 }
 
-std::string CL002_CADENAS::token(std::string texto, std::string separador,
-                                 int n) {
-  // No field before the first; also keeps n - 1 from overflowing.
-  if (n < 1) return std::string();
-  int s = buscar_secuencia(separador, texto, n - 1);
-  int e = buscar_secuencia(separador, texto, n);
-  if (e == 0) return std::string();
-  int inicio = (n == 1) ? 1 : s + static_cast<int>(separador.size());
-  return quitar_espacios(subcadena(texto, inicio, e - inicio), 0);
+std::vector<std::string> CL002_CADENAS::campos_c(const std::string& texto,
+                                                 char separador) {
+  std::vector<std::string> campos;
+  if (separador == '\0') return campos;
+  std::string_view t = hasta_nul(texto);
+  for (size_t desde = 0, p = t.find(separador); p != std::string_view::npos;
+       desde = p + 1, p = t.find(separador, desde)) {
+    campos.emplace_back(recortar(t.substr(desde, p - desde), true, true));
+  }
+  return campos;
 }
 
-std::string CL002_CADENAS::reemplazar(std::string texto, std::string buscado,
-                                      std::string reemplazo) {
+std::string CL002_CADENAS::token(const std::string& texto,
+                                 const std::string& separador, int n) {
+  if (n < 1 || separador.empty()) return std::string();
+  // The (n-1)-th and n-th occurrences, overlapping ones counted, as
+  // buscar_secuencia counts them; no occurrence number stands for "all".
+  size_t anterior = 0;
+  size_t p = texto.find(separador);
+  for (int k = 1; k < n && p != std::string::npos; ++k) {
+    anterior = p;
+    p = texto.find(separador, p + 1);
+  }
+  if (p == std::string::npos) return std::string();
+  size_t inicio = n == 1 ? 0 : anterior + separador.size();
+  if (inicio >= p) return std::string();
+  return campo_recortado(std::string_view(texto).substr(inicio, p - inicio));
+}
+
+std::string CL002_CADENAS::reemplazar(const std::string& texto,
+                                      const std::string& buscado,
+                                      const std::string& reemplazo) {
   if (texto.empty() || buscado.empty() || buscado.size() > texto.size()) {
     return texto;
   }
-  return Reemplazador(buscado, reemplazo).ejecutar(texto);
+  // When no occurrence can take in a byte of an inserted replacement, or when
+  // the replacement holds the searched text (rescanning would never end),
+  // one pass over the given text is the whole job.
+  if (reemplazo.find(buscado) != std::string::npos ||
+      !puede_formar(buscado, reemplazo)) {
+    return sin_reexaminar(texto, buscado, reemplazo);
+  }
+  return Reescritor(buscado, reemplazo).ejecutar(texto);
 }
 
-std::string CL002_CADENAS::conver_ab(std::string texto, int modo) {
+std::string CL002_CADENAS::conver_ab(const std::string& texto, int modo) {
   std::string resultado(hasta_nul(texto));
   for (char& c : resultado) {
     if (modo == 1) {

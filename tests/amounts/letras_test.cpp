@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "nomina/numbers/numeros.h"
 
@@ -218,6 +223,58 @@ TEST(NumtxtImporte, Doble) {
   EXPECT_EQ(N::numtxt_importe(0.1 + 0.2, 1), "CERO PESOS 30/100 M.N.");
   EXPECT_EQ(N::numtxt_importe(std::nan(""), 1), "");
   EXPECT_EQ(N::numtxt_importe(-std::numeric_limits<double>::infinity(), 1), "");
+}
+
+// The shortest decimal text of a double found the plain way: the value
+// rounded to 1, 2, ... 17 significant digits until it reads back the same,
+// then written in fixed notation.
+string decimal_de_referencia(double v) {
+  char e[64];
+  for (int cifras = 1; cifras <= 17; ++cifras) {
+    std::snprintf(e, sizeof e, "%.*e", cifras - 1, v);
+    if (std::strtod(e, nullptr) == v) break;
+  }
+  string mantisa;
+  const char* p = e;
+  for (; *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') mantisa.push_back(*p);
+  }
+  long exponente = std::strtol(p + 1, nullptr, 10);
+  string texto;
+  if (exponente >= 0) {
+    size_t enteras = static_cast<size_t>(exponente) + 1;
+    if (mantisa.size() < enteras) mantisa.append(enteras - mantisa.size(), '0');
+    texto = mantisa.substr(0, enteras);
+    if (mantisa.size() > enteras) texto += "." + mantisa.substr(enteras);
+  } else {
+    texto = "0." + string(static_cast<size_t>(-exponente - 1), '0') + mantisa;
+  }
+  return (e[0] == '-' ? "-" : "") + texto;
+}
+
+// A double is read as that text: random bit patterns, amounts with cents,
+// and every power of two (where a shorter text that is not the rounded
+// value would also read back).
+TEST(NumtxtImporte, DobleComoSuTextoMasCorto) {
+  std::mt19937_64 azar(7);
+  std::vector<double> valores;
+  for (int k = -1074; k <= 1023; ++k) valores.push_back(std::ldexp(1.0, k));
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = azar();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) valores.push_back(v);
+    valores.push_back(static_cast<double>(azar() % 10000000000000) / 100);
+  }
+  for (double v : valores) {
+    for (double x : {v, -v}) {
+      SCOPED_TRACE(decimal_de_referencia(x));
+      string texto = decimal_de_referencia(x);
+      ASSERT_EQ(N::numtxt_importe(x, 1), N::numtxt_importe(texto, 1));
+      ASSERT_EQ(N::numtxt_letras(x),
+                N::numtxt_letras(texto.substr(0, texto.find('.'))));
+    }
+  }
 }
 
 // Every number below 2,000,000 must be written so that the words alone give

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
+
+#include "nomina/text/utf8.h"
 
 namespace {
 
@@ -32,11 +36,15 @@ TEST(ConverChar, Modos) {
       {"%3%3D", 1, "%3="},
       // Mode 2: 8-bit Latin to UTF-8.
       {"ni\xF1o", 2, "ni\xC3\xB1o"},
-      {"\xC0\xFF\xD7", 2, "\xC3\x80\xC3\xBF\xD7"},
+      {"\xC0\xFF\xD7", 2, "\xC3\x80\xC3\xBF\xC3\x97"},
       // UTF-8 already: returned as given.
       {"ni\xC3\xB1o", 2, "ni\xC3\xB1o"},
-      // 8-bit text with a sign 0x80-0xBF: not convertible, returned as given.
-      {"25\xB0 C", 2, "25\xB0 C"},
+      // Every Latin-1 byte gets its UTF-8 form, signs 0x80-0xBF included.
+      {"25\xB0 C", 2, "25\xC2\xB0 C"},
+      {"\xBFQu\xE9 a\xF1o?", 2, "\xC2\xBFQu\xC3\xA9 a\xC3\xB1o?"},
+      {"Stra\xDF\x65", 2, "Stra\xC3\x9F\x65"},
+      {"\xA1\xBA\xAA\xD7\xF7\xDD\xDE\x80", 2,
+       "\xC2\xA1\xC2\xBA\xC2\xAA\xC3\x97\xC3\xB7\xC3\x9D\xC3\x9E\xC2\x80"},
       // Letters encoded twice are repaired.
       {"\xC3\x83\xC2\xB1", 2, "\xC3\xB1"},
       {"\xC3\x83\xE2\x80\xB0L \xC3\x83\xE2\x80\x9C \xC3\x83\xC5\xA1 "
@@ -97,6 +105,72 @@ TEST(CorreccionChar, LetrasLatinasIdaYVuelta) {
       EXPECT_EQ(static_cast<unsigned char>(r[0]), 0xC3);
       EXPECT_EQ(static_cast<unsigned char>(r[1]) + 0x40, b);
     }
+  }
+}
+
+// The table applied entry by entry, each entry over the whole text.
+string entrada_por_entrada(string texto, int modo) {
+  for (const auto& s : nomina::detail::tabla_conver_char(modo)) {
+    texto = C::reemplazar(texto, string(s.buscado), string(s.reemplazo));
+  }
+  return texto;
+}
+
+// Random texts made of the tables' own pieces (searched texts, their
+// beginnings and ends, replacements) and other bytes.
+string texto_de_piezas(std::mt19937& azar, int modo) {
+  std::vector<string> piezas = {"a",    "%",        "%2",   "%C3",
+                                "\xC3", "\xC3\x83", "\xC2", "\xE2\x80",
+                                " ",    "\xC3\xBC"};
+  for (const auto& s : nomina::detail::tabla_conver_char(modo)) {
+    piezas.emplace_back(s.buscado);
+    piezas.emplace_back(s.reemplazo);
+    piezas.emplace_back(s.buscado.substr(1));
+    piezas.emplace_back(s.buscado.substr(0, s.buscado.size() - 1));
+  }
+  string t;
+  for (int i = azar() % 12; i > 0; --i) t += piezas[azar() % piezas.size()];
+  return t;
+}
+
+// Each table in one pass gives what its entries give one after the other.
+TEST(ConverChar, UnaPasadaIgualQueEntradaPorEntrada) {
+  std::mt19937 azar(22);
+  for (int modo : {1, 2, 3}) {
+    ASSERT_FALSE(nomina::detail::tabla_conver_char(modo).empty());
+    for (int caso = 0; caso < 4000; ++caso) {
+      string t = texto_de_piezas(azar, modo);
+      // Mode 2 repairs only text that is UTF-8 already.
+      if (modo == 2 && !utf8_valido(t)) continue;
+      SCOPED_TRACE(testing::PrintToString(t) + " / modo " +
+                   std::to_string(modo));
+      EXPECT_EQ(C::conver_char(t, modo), entrada_por_entrada(t, modo));
+    }
+  }
+  EXPECT_TRUE(nomina::detail::tabla_conver_char(4).empty());
+}
+
+// Mode 2 always gives UTF-8, and text that was not UTF-8 comes back, read as
+// code points, as the Latin-1 bytes it was (up to its first NUL).
+TEST(ConverChar, Modo2DaUtf8) {
+  std::mt19937 azar(2);
+  for (int caso = 0; caso < 3000; ++caso) {
+    string t;
+    for (int i = azar() % 24; i > 0; --i) {
+      t += static_cast<char>(caso % 2 ? azar() % 256 : 0x80 + azar() % 128);
+      if (azar() % 3 == 0) t += "n";
+    }
+    SCOPED_TRACE(testing::PrintToString(t));
+    string r = C::conver_char(t, 2);
+    ASSERT_TRUE(utf8_valido(r));
+    if (utf8_valido(t)) continue;
+    string latino;
+    char32_t c;
+    for (size_t i = 0, n; (n = utf8_caracter(r, i, &c)) > 0; i += n) {
+      ASSERT_LE(c, 0xFFu);
+      latino.push_back(static_cast<char>(c));
+    }
+    EXPECT_EQ(latino, t.substr(0, t.find('\0')));
   }
 }
 

@@ -209,6 +209,55 @@ TEST_F(Sesion, ValorCampo) {
   EXPECT_EQ(bd.valor_campo("ID_USUARIO", 3), "luis");
 }
 
+// A record is fetched once for all its values, but never read stale: moving
+// the read position (valores_campos_registro, the client library itself) or
+// holding a new result makes valor_campo fetch again.
+TEST_F(Sesion, ValorCampoTrasMoverLaPosicion) {
+  ASSERT_EQ(bd.ejecutar_isql(1, "select ID_USUARIO, NOMBRE from " + usuarios +
+                                    " order by ID_USUARIO"),
+            1);
+  EXPECT_EQ(bd.valor_campo("ID_USUARIO", 1), "ana");
+  EXPECT_EQ(bd.valores_campos_registro(), "eva|Eva|");
+  EXPECT_EQ(bd.valor_campo("NOMBRE", 1), "Ana");
+  EXPECT_EQ(bd.valores_campos_registro(), "eva|Eva|");
+  EXPECT_EQ(bd.valor_campo("NOMBRE", 1), "Ana");
+  mysql_data_seek(bd.resultado, 2);
+  EXPECT_EQ(bd.valor_campo("ID_USUARIO", 1), "ana");
+  EXPECT_EQ(bd.valores_campos_registro(), "eva|Eva|");
+  EXPECT_EQ(bd.valor_campo("NOMBRE", 3), "Luis");
+  EXPECT_EQ(bd.valores_campos_registro(), "");
+  EXPECT_EQ(bd.valor_campo("NOMBRE", 3), "Luis");
+
+  // The same number of columns under other names.
+  ASSERT_EQ(bd.ejecutar_isql(1, "select 'x' as OTRO, 'y' as MAS"), 1);
+  EXPECT_EQ(bd.valor_campo("NOMBRE", 1), "NULL");
+  EXPECT_EQ(bd.valor_campo("mas", 1), "y");
+}
+
+// Many columns, names that differ only in case (the first wins) or that
+// begin with another name.
+TEST_F(Sesion, ValorCampoEntreMuchasColumnas) {
+  std::string columnas = "select 'primero' as Dup, 'segundo' as DUP";
+  for (int i = 1; i <= 123; ++i) {
+    columnas += ", " + std::to_string(i * 7) + " as C" + std::to_string(i);
+  }
+  ASSERT_EQ(bd.ejecutar_isql(1, columnas + " union all " + columnas), 1);
+  EXPECT_EQ(bd.valor_campo("dup", 2), "primero");
+  EXPECT_EQ(bd.info_campo("DUP"), 0);
+  for (int r = 1; r <= 2; ++r) {
+    for (int i = 1; i <= 123; ++i) {
+      ASSERT_EQ(bd.valor_campo("c" + std::to_string(i), r),
+                std::to_string(i * 7))
+          << i;
+      ASSERT_EQ(bd.campo_indice, i + 1);
+    }
+  }
+  bd.mensaje.clear();
+  EXPECT_EQ(bd.valor_campo("C124", 1), "NULL");
+  EXPECT_EQ(bd.mensaje, "El campo [ C124 ] no existe.");
+  EXPECT_EQ(bd.campo, mysql_fetch_field_direct(bd.resultado, 124));
+}
+
 TEST_F(Sesion, NulosYValoresDelRegistro) {
   ASSERT_EQ(bd.ejecutar_isql(
                 1,

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -38,6 +41,38 @@ TEST(ConverStr, Casos) {
   EXPECT_EQ(N::conver_str(std::numeric_limits<int>::min()), "-2147483648");
   EXPECT_EQ(N::conver_str(std::numeric_limits<double>::max()).size(), 309u);
   EXPECT_EQ(N::conver_str(std::nan("")), "nan");
+}
+
+// conver_str the plain way: "%.9f", then the point and the zeros after it
+// cut as the helper cuts them.
+string conver_str_de_referencia(double v) {
+  char b[400];
+  std::snprintf(b, sizeof b, "%.9f", v);
+  string t = b;
+  size_t punto = t.find('.');
+  if (punto == string::npos) return t;
+  double entera;
+  if (std::modf(v, &entera) == 0.0) {
+    t.resize(punto);
+  } else {
+    t.resize(t.find_last_not_of('0') + 1);
+    if (t.back() == '.') t.pop_back();
+  }
+  return t == "-0" ? "0" : t;
+}
+
+// The same texts for doubles of every magnitude and for amounts.
+TEST(ConverStr, IgualQueFormatoConNueveDecimales) {
+  std::mt19937_64 azar(31);
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t bits = azar();
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (i % 2 == 0)
+      v = static_cast<double>(static_cast<std::int64_t>(bits)) / 1e9;
+    if (std::isnan(v)) continue;
+    ASSERT_EQ(N::conver_str(v), conver_str_de_referencia(v)) << bits;
+  }
 }
 
 TEST(ConverJustificar, Casos) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,14 +164,57 @@ TEST(TokenC, Casos) {
   }
 }
 
+// A record of `n` fields "f1::f2::...::fn::".
+string registro_de(int n) {
+  string r;
+  for (int i = 1; i <= n; ++i) r += "f" + std::to_string(i) + "::";
+  return r;
+}
+
+// Every field read in one pass is the field token_c gives, and beyond the
+// last one token_c gives the empty text: random records of separators,
+// blanks, letters and NUL bytes.
+TEST(CamposC, IgualQueTokenC) {
+  std::mt19937 azar(16);
+  const char piezas[] = {'|', '|', ' ', '\t', 'a', 'b', '\0', '\n'};
+  for (int caso = 0; caso < 3000; ++caso) {
+    string r;
+    for (int i = azar() % 40; i > 0; --i) r += piezas[azar() % sizeof piezas];
+    SCOPED_TRACE(testing::PrintToString(r));
+    std::vector<string> campos = C::campos_c(r, '|');
+    for (int n = -1; n <= static_cast<int>(campos.size()) + 2; ++n) {
+      bool existe = n >= 1 && n <= static_cast<int>(campos.size());
+      EXPECT_EQ(C::token_c(r, '|', n), existe ? campos[n - 1] : "") << n;
+    }
+  }
+  EXPECT_EQ(C::campos_c(" a |b||c", '|'), (std::vector<string>{"a", "b", ""}));
+  EXPECT_TRUE(C::campos_c("a|b|", '\0').empty());
+}
+
 TEST(Token, Casos) {
-  EXPECT_EQ(C::token("a::b::", "::", 1), "a");
-  EXPECT_EQ(C::token("a::b::", "::", 2), "b");
-  EXPECT_EQ(C::token("a::b::", "::", 3), "");
-  EXPECT_EQ(C::token("a::b", "::", 2), "");
-  EXPECT_EQ(C::token("a:::b::", "::", 2), "");  // overlapping occurrences
-  EXPECT_EQ(C::token("a::b::", "::", 0), "");
-  EXPECT_EQ(C::token("a::b::", "::", std::numeric_limits<int>::min()), "");
+  const string largo = registro_de(10005);
+  struct {
+    string texto;
+    int n;
+    string esperado;
+  } casos[] = {
+      {"a::b::", 1, "a"},
+      {"a::b::", 2, "b"},
+      {"a::b::", 3, ""},
+      {"a::b", 2, ""},
+      {"a:::b::", 2, ""},  // overlapping occurrences
+      {"a::b::", 0, ""},
+      {"a::b::", std::numeric_limits<int>::min(), ""},
+      // Field numbers are field numbers: 9999 does not mean "all" here.
+      {largo, 9999, "f9999"},
+      {largo, 10000, "f10000"},
+      {largo, 10005, "f10005"},
+      {largo, 10006, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto.substr(0, 20) + "#" + std::to_string(c.n));
+    EXPECT_EQ(C::token(c.texto, "::", c.n), c.esperado);
+  }
 }
 
 TEST(Reemplazar, Casos) {
@@ -190,11 +235,85 @@ TEST(Reemplazar, Casos) {
       {"a-b", "-", "--", "a--b"},
       {"aa", "a", "aa", "aaaa"},
       {"$c", "$c", "x$cy", "x$cy"},
+      // Rescanning until no occurrence is left, however many passes it takes
+      // (here one for every pair of an 'a' and a 'b').
+      {string(20, 'a') + string(20, 'b'), "ab", "ba",
+       string(20, 'b') + string(20, 'a')},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto + " / " + c.buscado + " / " + c.reemplazo);
     EXPECT_EQ(C::reemplazar(c.texto, c.buscado, c.reemplazo), c.esperado);
   }
+}
+
+// The loop as it reads: the first occurrence of the text as it stands is
+// replaced, and the search starts again from the beginning, until there is
+// none. False when it has not ended after `pasos` replacements or the text
+// has grown past 4,000 bytes.
+bool reemplazar_de_referencia(string texto, const string& buscado,
+                              const string& reemplazo, int pasos,
+                              string* resultado) {
+  for (int i = 0; i < pasos && texto.size() <= 4000; ++i) {
+    size_t p = texto.find(buscado);
+    if (p == string::npos) {
+      *resultado = texto;
+      return true;
+    }
+    texto = texto.substr(0, p) + reemplazo + texto.substr(p + buscado.size());
+  }
+  return false;
+}
+
+// Each occurrence of the given text replaced once, the search going on after
+// it.
+string reemplazar_una_vez(const string& texto, const string& buscado,
+                          const string& reemplazo) {
+  string r;
+  size_t desde = 0;
+  for (size_t p = texto.find(buscado); p != string::npos;
+       p = texto.find(buscado, desde)) {
+    r += texto.substr(desde, p - desde) + reemplazo;
+    desde = p + buscado.size();
+  }
+  return r + texto.substr(desde);
+}
+
+// Random texts and pairs over two or three letters, where replacements
+// often form new occurrences: whenever the loop ends, reemplazar gives its
+// result; a replacement holding the searched text replaces each occurrence
+// of the given text once; growing pairs that do not end still end here.
+TEST(Reemplazar, IgualQueElBucleDeReferencia) {
+  std::mt19937 azar(13);
+  auto palabra = [&](int largo, int letras) {
+    string p;
+    for (int i = 0; i < largo; ++i)
+      p += static_cast<char>('a' + azar() % letras);
+    return p;
+  };
+  int comparados = 0, iguales_en_largo = 0;
+  for (int caso = 0; caso < 6000; ++caso) {
+    int letras = 2 + caso % 2;
+    string buscado = palabra(1 + azar() % 3, letras);
+    string reemplazo = palabra(azar() % 5, letras);
+    if (caso % 3 == 0) reemplazo = palabra(buscado.size(), letras);
+    string texto = palabra(azar() % 31, letras);
+    SCOPED_TRACE(texto + " / " + buscado + " / " + reemplazo);
+    string esperado;
+    string r = C::reemplazar(texto, buscado, reemplazo);
+    if (buscado.size() > texto.size()) {
+      EXPECT_EQ(r, texto);
+    } else if (reemplazo.find(buscado) != string::npos) {
+      EXPECT_EQ(r, reemplazar_una_vez(texto, buscado, reemplazo));
+    } else if (reemplazar_de_referencia(texto, buscado, reemplazo, 20000,
+                                        &esperado)) {
+      EXPECT_EQ(r, esperado);
+      ++comparados;
+      if (reemplazo.size() == buscado.size()) ++iguales_en_largo;
+    }
+  }
+  // Most pairs end, the equal-length ones always.
+  EXPECT_GT(comparados, 4000) << iguales_en_largo;
+  EXPECT_GT(iguales_en_largo, 1500);
 }
 
 TEST(Reemplazar, ConservaTextosLargos) {
@@ -205,10 +324,12 @@ TEST(Reemplazar, ConservaTextosLargos) {
 }
 
 TEST(Reemplazar, TerminaConParesQueCreanOcurrencias) {
-  // Each replacement forms a new occurrence with its neighbours; the result
-  // is not specified beyond ending, keeping the replacements it made.
+  // Each replacement forms a new occurrence with its neighbours, without end;
+  // the rescanning stops once the text has grown past four times its length
+  // with each occurrence replaced once (23 bytes here), plus 64 KiB.
   string r = C::reemplazar("abbbbbbbbbbbbbbbbbbbb", "ab", "bbaa");
-  EXPECT_FALSE(r.empty());
+  EXPECT_GT(r.size(), 4u * 23 + 65536);
+  EXPECT_LT(r.size(), 4u * 23 + 65536 + 64);
   // Growing pairs that end within the budget keep the rescanning results.
   EXPECT_EQ(C::reemplazar("aab", "ab", "bba"), "bbbbaa");
   EXPECT_EQ(C::reemplazar("abab", "ab", "ba"), "bbaa");

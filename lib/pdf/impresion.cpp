@@ -7,12 +7,20 @@
 // it, so that one bad font name or image file skips only its own step.
 #include "nomina/pdf/impresion.h"
 
+#include <fcntl.h>
 #include <hpdf.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csetjmp>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "nomina/pdf/winansi.h"
 
@@ -30,45 +38,192 @@ constexpr const char* kNoPagina = "No es posible agregar pagina pdf.";
 constexpr const char* kNoTexto = "No es posible imprimir texto pdf.";
 constexpr const char* kNoLinea = "No es posible imprimir linea pdf.";
 
-std::uint32_t crc32(const unsigned char* datos, std::size_t n) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= datos[i];
-    for (int k = 0; k < 8; ++k)
-      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+// ---- Image files, checked before libharu sees them
+
+// libharu sizes are 32-bit, and so is the largest buffer libpng's simplified
+// reader fills.
+constexpr std::uint64_t kMaximoImagen = 0xFFFFFFFFu;
+
+// Reads the whole regular file at `ruta`. Anything else (missing, a
+// directory, a FIFO, which is never waited for) gives false.
+bool leer_imagen(const std::string& ruta, std::string* bytes) {
+  const int fd =
+      ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool leido = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+               static_cast<std::uint64_t>(st.st_size) <= kMaximoImagen;
+  if (leido) {
+    try {
+      bytes->resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+      leido = false;
+    }
   }
-  return ~crc;
+  std::size_t hecho = 0;
+  while (leido && hecho < bytes->size()) {
+    const ssize_t n = ::read(fd, bytes->data() + hecho, bytes->size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      leido = n == 0;  // the file shrank: what was there
+      bytes->resize(hecho);
+      break;
+    }
+    hecho += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return leido;
 }
 
-std::uint32_t leer32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-         (std::uint32_t{p[2]} << 8) | p[3];
+// The pixels of a PNG file as libharu takes them: 8-bit grey or RGB rows
+// from the top, and the alpha channel apart (empty when every pixel is
+// opaque).
+struct PixelesPng {
+  std::uint32_t ancho = 0, alto = 0;
+  int canales = 0;  // 1 or 3
+  std::unique_ptr<unsigned char[]> color;
+  std::unique_ptr<unsigned char[]> alfa;
+};
+
+// Samples per pixel of each PNG colour type, as IHDR gives it.
+int muestras_png(unsigned tipo_color) {
+  switch (tipo_color) {
+    case 0:
+      return 1;  // grey
+    case 2:
+      return 3;  // RGB
+    case 3:
+      return 1;  // palette index
+    case 4:
+      return 2;  // grey and alpha
+    case 6:
+      return 4;  // RGB and alpha
+    default:
+      return 0;
+  }
 }
 
-// libharu decodes PNG files through libpng without a recovery point, so a
-// damaged file makes libpng abort the whole process. Only a file whose chunks
-// are all complete and carry the right checksum, from IHDR to IEND, is handed
-// over; that rules out truncated and corrupted files.
-bool png_integro(const std::string& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(f)),
-                          std::istreambuf_iterator<char>());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  static const unsigned char kFirma[] = {0x89, 'P',  'N',  'G',
-                                         '\r', '\n', 0x1A, '\n'};
-  if (n < 8 || !std::equal(kFirma, kFirma + 8, p)) return false;
-  for (std::size_t pos = 8; n - pos >= 12;) {
-    const std::uint32_t largo = leer32(p + pos);
-    if (largo > n - pos - 12) return false;
-    const unsigned char* tipo = p + pos + 4;
-    if (crc32(tipo, largo + 4) != leer32(tipo + 4 + largo)) return false;
-    const std::string nombre(reinterpret_cast<const char*>(tipo), 4);
-    if (pos == 8 && nombre != "IHDR") return false;
-    if (nombre == "IEND") return true;
-    pos += 12 + largo;
+// Decodes the whole file with libpng's simplified reader, which reports every
+// fault (bad header, bad filter, damaged or short compressed data, missing
+// chunks) as a failed call. 16-bit samples are taken as sRGB and reduced to
+// 8 bits; palettes are expanded.
+bool decodificar_png(const std::string& bytes, PixelesPng* p) {
+  png_image imagen{};
+  imagen.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&imagen, bytes.data(), bytes.size())) {
+    png_image_free(&imagen);
+    return false;
   }
-  return false;
+  // Deflate writes at most 1032 bytes for each byte it reads, so a file that
+  // claims more pixels than its size can hold is refused before any buffer
+  // is made for them. libpng has checked IHDR: bit depth and colour type are
+  // bytes 24 and 25 of the file.
+  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+  const double bits_crudos = static_cast<double>(imagen.width) * imagen.height *
+                             muestras_png(u[25]) * u[24];
+  const int canales_salida = PNG_IMAGE_SAMPLE_CHANNELS(
+      imagen.format & (PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA));
+  const std::uint64_t pixeles = std::uint64_t{imagen.width} * imagen.height;
+  if (bits_crudos / 8 > 1032.0 * static_cast<double>(bytes.size()) ||
+      pixeles * canales_salida > kMaximoImagen) {
+    png_image_free(&imagen);
+    return false;
+  }
+  imagen.format &= PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA;
+  imagen.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  std::unique_ptr<unsigned char[]> datos(
+      new (std::nothrow) unsigned char[pixeles * canales_salida]);
+  if (datos == nullptr ||
+      !png_image_finish_read(&imagen, nullptr, datos.get(), 0, nullptr)) {
+    png_image_free(&imagen);
+    return false;
+  }
+
+  p->ancho = imagen.width;
+  p->alto = imagen.height;
+  p->canales = (imagen.format & PNG_FORMAT_FLAG_COLOR) ? 3 : 1;
+  if (imagen.format & PNG_FORMAT_FLAG_ALPHA) {
+    // The colour samples move to the front of the same buffer; the alpha
+    // samples go to a buffer of their own.
+    std::unique_ptr<unsigned char[]> alfa(
+        new (std::nothrow) unsigned char[pixeles]);
+    if (alfa == nullptr) return false;
+    const int c = p->canales;
+    bool opaca = true;
+    for (std::uint64_t i = 0; i < pixeles; ++i) {
+      const unsigned char* de = datos.get() + i * (c + 1);
+      std::memmove(datos.get() + i * c, de, c);
+      alfa[i] = de[c];
+      opaca = opaca && de[c] == 0xFF;
+    }
+    if (!opaca) p->alfa = std::move(alfa);
+  }
+  p->color = std::move(datos);
+  return true;
+}
+
+// libjpeg reports a fatal error by calling error_exit, which must not
+// return: it jumps back to leer_cabecera_jpeg.
+struct LecturaJpeg {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr error{};
+  std::jmp_buf salto;
+};
+
+[[noreturn]] void salir_jpeg(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<LecturaJpeg*>(info->client_data)->salto, 1);
+}
+
+void callar_jpeg(j_common_ptr, int) {}  // warnings are not printed
+
+// Reads the markers up to the first scan. Only C objects live between setjmp
+// and the jump, and `l` points outside this frame.
+bool leer_cabecera_jpeg(LecturaJpeg* l, const std::string& bytes) {
+  if (setjmp(l->salto) != 0) return false;
+  jpeg_create_decompress(&l->info);
+  jpeg_mem_src(&l->info, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&l->info, TRUE) != JPEG_HEADER_OK) return false;
+  const int c = l->info.num_components;
+  return l->info.image_width > 0 && l->info.image_height > 0 &&
+         (c == 1 || c == 3 || c == 4);
+}
+
+// A JPEG file that libjpeg can start to decode: its header gives dimensions
+// and 1 (grey), 3 (YCbCr or RGB) or 4 (CMYK) components, and a scan begins.
+// libharu stores the file as it is.
+bool jpeg_legible(const std::string& bytes) {
+  auto l = std::make_unique<LecturaJpeg>();
+  l->info.err = jpeg_std_error(&l->error);
+  l->info.client_data = l.get();
+  l->error.error_exit = salir_jpeg;
+  l->error.emit_message = callar_jpeg;
+  const bool legible = leer_cabecera_jpeg(l.get(), bytes);
+  jpeg_destroy_decompress(&l->info);
+  return legible;
+}
+
+// The image in the document, or nullptr; libharu's own error, if any, is
+// left for the caller.
+HPDF_Image cargar_png(HPDF_Doc documento, const std::string& bytes) {
+  PixelesPng p;
+  if (!decodificar_png(bytes, &p)) return nullptr;
+  HPDF_Image imagen = HPDF_LoadRawImageFromMem(
+      documento, p.color.get(), p.ancho, p.alto,
+      p.canales == 3 ? HPDF_CS_DEVICE_RGB : HPDF_CS_DEVICE_GRAY, 8);
+  if (imagen == nullptr || p.alfa == nullptr) return imagen;
+  HPDF_Image mascara = HPDF_LoadRawImageFromMem(
+      documento, p.alfa.get(), p.ancho, p.alto, HPDF_CS_DEVICE_GRAY, 8);
+  if (mascara == nullptr || HPDF_Image_AddSMask(imagen, mascara) != HPDF_OK)
+    return nullptr;
+  return imagen;
+}
+
+HPDF_Image cargar_jpeg(HPDF_Doc documento, const std::string& bytes) {
+  if (!jpeg_legible(bytes)) return nullptr;
+  return HPDF_LoadJpegImageFromMem(
+      documento, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+      static_cast<HPDF_UINT>(bytes.size()));
 }
 
 }  // namespace
@@ -206,13 +361,11 @@ void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
                                       float ancho_caja, float alto_caja,
                                       float pos_x, float pos_y) {
   if (documento == nullptr || pagina == nullptr) return;
-  if (tipo == 1 && !png_integro(ruta)) {
-    mensaje = kNoImagen + ruta;
-    return;
-  }
-  HPDF_Image imagen = tipo == 1
-                          ? HPDF_LoadPngImageFromFile(documento, ruta.c_str())
-                          : HPDF_LoadJpegImageFromFile(documento, ruta.c_str());
+  std::string bytes;
+  HPDF_Image imagen = nullptr;
+  if (leer_imagen(ruta, &bytes))
+    imagen = tipo == 1 ? cargar_png(documento, bytes)
+                       : cargar_jpeg(documento, bytes);
   if (fallo(kNoImagen + ruta) || imagen == nullptr) {
     mensaje = kNoImagen + ruta;
     return;

@@ -1,10 +1,15 @@
 #include "nomina/pdf/impresion.h"
 
 #include <gtest/gtest.h>
+#include <hpdf.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,8 +24,25 @@ using std::string;
 
 // ---- Image fixtures
 
-// An RGB PNG of ancho x alto pixels: a red and blue gradient.
-bool escribir_png(const string& ruta, int ancho, int alto) {
+// How a test PNG is made. The samples are a pattern of the pixel's place,
+// the same at every bit depth (a 16-bit sample is the 8-bit one times 257,
+// a sample of fewer bits its top bits); the palette has 16 colours and the
+// pixel (i, j) takes colour (i + j) % 16, or % 4 at 2 bits.
+struct FormaPng {
+  int color = PNG_COLOR_TYPE_RGB;
+  int profundidad = 8;
+  bool entrelazado = false;
+  bool transparente = false;  // a tRNS chunk: palette alphas, or one colour
+};
+
+// The 8-bit sample k of pixel (i, j); the alpha sample is the last one.
+int muestra(int i, int j, int k, int ancho, int alto, bool es_alfa) {
+  if (es_alfa) return 255 * j / (alto - 1);
+  return (255 * i / (ancho - 1) + 60 * k + 4 * j) % 256;
+}
+
+bool escribir_png(const string& ruta, int ancho, int alto,
+                  const FormaPng& forma = {}) {
   FILE* f = std::fopen(ruta.c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png =
@@ -32,19 +54,62 @@ bool escribir_png(const string& ruta, int ancho, int alto) {
     return false;
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, ancho, alto, 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> fila(3 * ancho);
-  for (int j = 0; j < alto; ++j) {
-    for (int i = 0; i < ancho; ++i) {
-      fila[3 * i] = static_cast<png_byte>(255 * i / ancho);
-      fila[3 * i + 1] = 64;
-      fila[3 * i + 2] = static_cast<png_byte>(255 * j / alto);
-    }
-    png_write_row(png, fila.data());
+  const int d = forma.profundidad;
+  png_set_IHDR(png, info, ancho, alto, d, forma.color,
+               forma.entrelazado ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const bool paleta = forma.color == PNG_COLOR_TYPE_PALETTE;
+  const int colores = paleta ? std::min(16, 1 << d) : 0;
+  png_color tabla[16];
+  png_byte alfas[16];
+  for (int c = 0; c < 16; ++c) {
+    tabla[c] = {static_cast<png_byte>(c * 16),
+                static_cast<png_byte>(255 - c * 16),
+                static_cast<png_byte>(c * 53 % 256)};
+    alfas[c] = static_cast<png_byte>(c * 17);
   }
+  if (paleta) png_set_PLTE(png, info, tabla, colores);
+  if (paleta && forma.transparente)
+    png_set_tRNS(png, info, alfas, colores, nullptr);
+  if (!paleta && forma.transparente) {
+    // The colour of pixel (0, 0) is the transparent one.
+    auto clave = [&](int k) {
+      const int v = muestra(0, 0, k, ancho, alto, false);
+      return static_cast<png_uint_16>(d == 16 ? v * 257 : v >> (8 - d));
+    };
+    png_color_16 color{};
+    color.gray = clave(0);
+    color.red = clave(0);
+    color.green = clave(1);
+    color.blue = clave(2);
+    png_set_tRNS(png, info, nullptr, 0, &color);
+  }
+  png_write_info(png, info);
+  const int canales = png_get_channels(png, info);
+  const bool con_alfa = forma.color & PNG_COLOR_MASK_ALPHA;
+  std::vector<png_bytep> filas;
+  std::vector<std::vector<png_byte>> datos(alto);
+  for (int j = 0; j < alto; ++j) {
+    std::vector<png_byte>& fila = datos[j];
+    fila.assign(png_get_rowbytes(png, info), 0);
+    for (int i = 0; i < ancho; ++i)
+      for (int k = 0; k < canales; ++k) {
+        const int n = i * canales + k;  // sample number in the row
+        int v = paleta ? (i + j) % colores
+                       : muestra(i, j, k, ancho, alto,
+                                 con_alfa && k == canales - 1);
+        if (d == 16) {
+          fila[2 * n] = fila[2 * n + 1] = static_cast<png_byte>(v);
+        } else if (d == 8) {
+          fila[n] = static_cast<png_byte>(v);
+        } else {
+          if (!paleta) v >>= 8 - d;
+          fila[n * d / 8] |= static_cast<png_byte>(v << (8 - d - n * d % 8));
+        }
+      }
+    filas.push_back(fila.data());
+  }
+  png_write_image(png, filas.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0;
@@ -191,6 +256,63 @@ std::vector<ImagenListada> listar_imagenes(const string& ruta) {
     r.push_back({ancho, alto, ancho * 72.0 / ppi_x, alto * 72.0 / ppi_y});
   }
   return r;
+}
+
+// ---- Images drawn by the class and by libharu itself
+
+// A Letter page with a grey bar and the image drawn over it at (20, 700),
+// 60 x 40 points, written by the class.
+string imagen_con_la_clase(const string& imagen, int tipo,
+                           const string& salida) {
+  CL007_IMPRESION pdf;
+  pdf.abrir_documento(0, 0, 1, "Helvetica", 10, salida);
+  pdf.agregar_pagina();
+  pdf.imprimir_linea(1, 10, 720, 200, 720, 0, 30, 0);
+  pdf.imprimir_imagen(imagen, tipo, 60, 40, 20, 700);
+  pdf.cerrar_documento();
+  EXPECT_EQ(pdf.mensaje, "");
+  return salida;
+}
+
+// The same page as libharu's own calls make it, loading the file itself.
+string imagen_con_libharu(const string& imagen, int tipo,
+                          const string& salida) {
+  HPDF_Doc d = HPDF_New(nullptr, nullptr);
+  HPDF_Page p = HPDF_AddPage(d);
+  HPDF_Page_SetSize(p, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
+  HPDF_Page_SetRGBStroke(p, 0.9f, 0.9f, 0.9f);
+  HPDF_Page_SetLineWidth(p, 30);
+  HPDF_Page_MoveTo(p, 10, 720);
+  HPDF_Page_LineTo(p, 200, 720);
+  HPDF_Page_Stroke(p);
+  HPDF_Image im = tipo == 1 ? HPDF_LoadPngImageFromFile(d, imagen.c_str())
+                            : HPDF_LoadJpegImageFromFile(d, imagen.c_str());
+  HPDF_Page_DrawImage(p, im, 20, 700, 60, 40);
+  EXPECT_EQ(HPDF_SaveToFile(d, salida.c_str()), HPDF_OK);
+  HPDF_Free(d);
+  return salida;
+}
+
+// The top left corner of the first page at 144 dpi, as PPM bytes (pdftoppm
+// writes to standard output without an output name).
+string renderizar(const string& pdf) {
+  Hijo h = ejecutar({"pdftoppm", "-r", "144", "-f", "1", "-l", "1", "-x", "0",
+                     "-y", "0", "-W", "420", "-H", "240", pdf});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  EXPECT_FALSE(h.salida.empty());
+  return h.salida;
+}
+
+// Whether two renderings are the same, byte for byte; when not, how many
+// bytes differ (the images themselves are too long to print).
+::testing::AssertionResult mismos_pixeles(const string& a, const string& b) {
+  if (a.empty() || a.size() != b.size())
+    return ::testing::AssertionFailure()
+           << "sizes " << a.size() << " and " << b.size();
+  std::size_t distintos = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) distintos += a[i] != b[i];
+  if (distintos == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << distintos << " bytes differ";
 }
 
 // ---- Fixture
@@ -490,44 +612,225 @@ TEST_F(Impresion, ImagenesReducidasALaCaja) {
   }
 }
 
+// ---- Damaged images, built chunk by chunk with valid checksums
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+string trozo_png(const string& tipo, const string& datos) {
+  auto u32 = [](std::uint32_t v) {
+    return string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                  static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const string cuerpo = tipo + datos;
+  return u32(static_cast<std::uint32_t>(datos.size())) + cuerpo +
+         u32(static_cast<std::uint32_t>(
+             crc32(0, reinterpret_cast<const Bytef*>(cuerpo.data()),
+                   static_cast<uInt>(cuerpo.size()))));
+}
+
+string ihdr(std::uint32_t ancho, std::uint32_t alto, int profundidad,
+            int color) {
+  string d;
+  for (std::uint32_t v : {ancho, alto})
+    for (int desp = 24; desp >= 0; desp -= 8)
+      d.push_back(static_cast<char>(v >> desp));
+  d += {static_cast<char>(profundidad), static_cast<char>(color), 0, 0, 0};
+  return trozo_png("IHDR", d);
+}
+
+string comprimir(const string& crudo) {
+  uLongf largo = compressBound(static_cast<uLong>(crudo.size()));
+  string z(largo, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &largo,
+           reinterpret_cast<const Bytef*>(crudo.data()),
+           static_cast<uLong>(crudo.size()));
+  z.resize(largo);
+  return z;
+}
+
+// The filtered rows of a grey 8-bit image: a filter byte, then the pixels.
+string filas_grises(int ancho, int alto, char filtro = 0) {
+  string crudo;
+  for (int j = 0; j < alto; ++j) {
+    crudo.push_back(filtro);
+    for (int i = 0; i < ancho; ++i)
+      crudo.push_back(static_cast<char>((i * 7 + j * 3) & 0xFF));
+  }
+  return crudo;
+}
+
+const string kFirmaPng = "\x89PNG\r\n\x1a\n";
+const string kFinPng = trozo_png("IEND", "");
+
+// The whole content of a grey 8-bit PNG of 64 x 64 whose parts are given.
+string png_gris(const string& cabecera, const string& idat) {
+  return kFirmaPng + cabecera + (idat.empty() ? "" : trozo_png("IDAT", idat)) +
+         kFinPng;
+}
+
+// Runs `cuerpo` in a child process: an image that aborts the process shows
+// as a status of 134 instead of taking the test binary down.
+Hijo sin_abortar(const std::function<void(std::string&)>& cuerpo) {
+  return en_hijo([&] {
+    std::string mensaje;
+    cuerpo(mensaje);
+    std::fputs(mensaje.c_str(), stdout);
+    return 0;
+  });
+}
+
 // A file that cannot be loaded draws nothing, says so, and the rest of the
-// document is still written. A truncated or corrupted PNG would make libpng
-// abort the process inside libharu; it must be refused before.
+// document is still written and readable. Every PNG below is refused by
+// decoding it, whatever its checksums say; libharu never sees its bytes. (A
+// file cut after its last row, before IEND, decodes whole and is drawn.)
 TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
-  const string png = ruta("logo.png"), texto = ruta("no_imagen.png");
-  const string cortado = ruta("cortado.png"), alterado = ruta("alterado.png");
+  const string png = ruta("logo.png"), jpeg = ruta("foto.jpg");
   ASSERT_TRUE(escribir_png(png, 64, 64));
-  ASSERT_TRUE(escribir_archivo(texto, "esto no es una imagen\n"));
+  ASSERT_TRUE(escribir_jpeg(jpeg, 40, 30));
   const string bytes = leer_archivo(png);
-  ASSERT_TRUE(escribir_archivo(cortado, bytes.substr(0, bytes.size() / 2)));
-  string cambiado = bytes;
-  cambiado[bytes.size() / 2] ^= 0x5A;
-  ASSERT_TRUE(escribir_archivo(alterado, cambiado));
-  ASSERT_TRUE(escribir_archivo(ruta("sin_fin.png"),
-                               bytes.substr(0, bytes.size() - 12)));
+  const string jpeg_bytes = leer_archivo(jpeg);
+  const string filas = filas_grises(64, 64);
+  string deflate_danado = comprimir(filas);
+  for (std::size_t i = 8; i < 24; ++i) deflate_danado[i] = '\xFF';
+  string alterado = bytes;
+  alterado[bytes.size() / 2] ^= 0x5A;
+  string jpeg_alto_cero = jpeg_bytes;
+  const auto sof = jpeg_alto_cero.find("\xFF\xC0");
+  ASSERT_NE(sof, string::npos);
+  jpeg_alto_cero[sof + 5] = jpeg_alto_cero[sof + 6] = 0;
+
   const struct {
-    string archivo;
+    const char* nombre;
+    string contenido;  // written to the file, unless falta
     int tipo;
-  } casos[] = {{ruta("falta.png"), 1},
-               {texto, 1},
-               {texto, 2},
-               {png, 2},
-               {cortado, 1},
-               {alterado, 1},
-               {ruta("sin_fin.png"), 1}};
+    bool falta;
+  } casos[] = {
+      {"falta", "", 1, true},
+      {"texto como PNG", "esto no es una imagen\n", 1, false},
+      {"texto como JPEG", "esto no es una imagen\n", 2, false},
+      {"PNG como JPEG", bytes, 2, false},
+      {"JPEG como PNG", jpeg_bytes, 1, false},
+      {"PNG cortado", bytes.substr(0, bytes.size() / 2), 1, false},
+      {"PNG con un byte alterado", alterado, 1, false},
+      {"deflate danado, CRC correctos",
+       png_gris(ihdr(64, 64, 8, 0), deflate_danado), 1, false},
+      {"la mitad de las filas",
+       png_gris(ihdr(64, 64, 8, 0),
+                comprimir(filas.substr(0, filas.size() / 2))),
+       1, false},
+      {"profundidad 7", png_gris(ihdr(64, 64, 7, 0), comprimir(filas)), 1,
+       false},
+      {"sin IDAT", png_gris(ihdr(64, 64, 8, 0), ""), 1, false},
+      {"filtro 9",
+       png_gris(ihdr(64, 64, 8, 0), comprimir(filas_grises(64, 64, 9))), 1,
+       false},
+      {"100000 x 100000 en pocos bytes",
+       png_gris(ihdr(100000, 100000, 8, 0), comprimir(filas)), 1, false},
+      {"JPEG de dos bytes", "\xFF\xD8", 2, false},
+      {"JPEG sin barrido", jpeg_bytes.substr(0, jpeg_bytes.find("\xFF\xDA")), 2,
+       false},
+      {"JPEG de alto 0", jpeg_alto_cero, 2, false},
+  };
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.archivo + " " + std::to_string(c.tipo));
-    CL007_IMPRESION pdf;
-    const string archivo = abrir_carta(pdf);
-    pdf.imprimir_imagen(c.archivo, c.tipo, 50, 50, 20, 700);
-    EXPECT_EQ(pdf.mensaje, "No es posible cargar imagen pdf: " + c.archivo);
-    EXPECT_EQ(pdf.imprimir_texto("sigue", 2, 20, 10, "", 0), 1);
-    pdf.imprimir_imagen(png, 1, 50, 50, 20, 600);
-    pdf.cerrar_documento();
-    EXPECT_EQ(pdf.mensaje, "");
+    SCOPED_TRACE(c.nombre);
+    const string imagen = ruta("mala.img");
+    std::remove(imagen.c_str());
+    if (!c.falta) {
+      ASSERT_TRUE(escribir_archivo(imagen, c.contenido));
+    }
+    const string archivo = ruta("mala.pdf");
+    Hijo h = sin_abortar([&](std::string& mensaje) {
+      CL007_IMPRESION pdf;
+      pdf.abrir_documento(0, 0, 1, "Helvetica", 10, archivo);
+      pdf.agregar_pagina();
+      pdf.imprimir_imagen(imagen, c.tipo, 50, 50, 20, 700);
+      mensaje = pdf.mensaje;
+      pdf.imprimir_texto("sigue", 2, 20, 10, "", 0);
+      pdf.imprimir_imagen(png, 1, 50, 50, 20, 600);
+      pdf.cerrar_documento();
+    });
+    EXPECT_EQ(h.estado, 0) << h.errores;
+    if (h.estado != 0) continue;
+    EXPECT_EQ(h.salida, "No es posible cargar imagen pdf: " + imagen);
+    EXPECT_EQ(ejecutar({"pdfinfo", archivo}).estado, 0);
     EXPECT_NE(buscar(leer_pdf(archivo), "sigue"), nullptr);
     EXPECT_EQ(listar_imagenes(archivo).size(), 1u);
   }
+}
+
+// The pages look as they did when libharu read the PNG files itself: each
+// kind of file libharu handled, drawn over a grey bar, renders to the same
+// pixels through the class as through libharu's own loader.
+TEST_F(Impresion, ImagenesSeVenComoConElCargadorDeLibharu) {
+  const struct {
+    const char* nombre;
+    FormaPng forma;
+  } casos[] = {
+      {"RGB 8", {PNG_COLOR_TYPE_RGB, 8}},
+      {"gris 8", {PNG_COLOR_TYPE_GRAY, 8}},
+      {"gris 4", {PNG_COLOR_TYPE_GRAY, 4}},
+      {"gris 2", {PNG_COLOR_TYPE_GRAY, 2}},
+      {"gris 1", {PNG_COLOR_TYPE_GRAY, 1}},
+      {"paleta 8", {PNG_COLOR_TYPE_PALETTE, 8}},
+      {"paleta 4", {PNG_COLOR_TYPE_PALETTE, 4}},
+      {"paleta 8 con tRNS", {PNG_COLOR_TYPE_PALETTE, 8, false, true}},
+      {"RGBA 8", {PNG_COLOR_TYPE_RGBA, 8}},
+      {"gris y alfa 8", {PNG_COLOR_TYPE_GRAY_ALPHA, 8}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const string png = ruta("forma.png");
+    ASSERT_TRUE(escribir_png(png, 60, 40, c.forma));
+    EXPECT_TRUE(mismos_pixeles(
+        renderizar(imagen_con_libharu(png, 1, ruta("libharu.pdf"))),
+        renderizar(imagen_con_la_clase(png, 1, ruta("clase.pdf")))));
+  }
+  const string jpeg = ruta("foto.jpg");
+  ASSERT_TRUE(escribir_jpeg(jpeg, 60, 40));
+  EXPECT_TRUE(mismos_pixeles(
+      renderizar(imagen_con_libharu(jpeg, 2, ruta("libharu.pdf"))),
+      renderizar(imagen_con_la_clase(jpeg, 2, ruta("clase.pdf")))));
+}
+
+// Files libharu could not store right (16-bit samples, transparency at less
+// than 8 bits, a transparent colour, interlacing) render as their plain
+// 8-bit equivalents.
+TEST_F(Impresion, ImagenesDe16BitsYTransparenciasComoSusEquivalentes) {
+  const struct {
+    const char* nombre;
+    FormaPng forma, equivalente;
+  } casos[] = {
+      {"RGB 16", {PNG_COLOR_TYPE_RGB, 16}, {PNG_COLOR_TYPE_RGB, 8}},
+      {"gris 16", {PNG_COLOR_TYPE_GRAY, 16}, {PNG_COLOR_TYPE_GRAY, 8}},
+      {"RGBA 16", {PNG_COLOR_TYPE_RGBA, 16}, {PNG_COLOR_TYPE_RGBA, 8}},
+      {"gris y alfa 16",
+       {PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+       {PNG_COLOR_TYPE_GRAY_ALPHA, 8}},
+      {"paleta 4 con tRNS",
+       {PNG_COLOR_TYPE_PALETTE, 4, false, true},
+       {PNG_COLOR_TYPE_PALETTE, 8, false, true}},
+      {"RGB 8 entrelazado",
+       {PNG_COLOR_TYPE_RGB, 8, true},
+       {PNG_COLOR_TYPE_RGB, 8}},
+      {"RGB 16 con tRNS",
+       {PNG_COLOR_TYPE_RGB, 16, false, true},
+       {PNG_COLOR_TYPE_RGB, 8, false, true}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const string png = ruta("forma.png"), ocho = ruta("ocho.png");
+    ASSERT_TRUE(escribir_png(png, 60, 40, c.forma));
+    ASSERT_TRUE(escribir_png(ocho, 60, 40, c.equivalente));
+    EXPECT_TRUE(mismos_pixeles(
+        renderizar(imagen_con_la_clase(png, 1, ruta("forma.pdf"))),
+        renderizar(imagen_con_la_clase(ocho, 1, ruta("ocho.pdf")))));
+  }
+  // A transparent colour lets the bar through where the colour is.
+  const string png = ruta("clave.png"), opaca = ruta("opaca.png");
+  ASSERT_TRUE(escribir_png(png, 60, 40, {PNG_COLOR_TYPE_RGB, 8, false, true}));
+  ASSERT_TRUE(escribir_png(opaca, 60, 40, {PNG_COLOR_TYPE_RGB, 8}));
+  EXPECT_FALSE(mismos_pixeles(
+      renderizar(imagen_con_la_clase(png, 1, ruta("clave.pdf"))),
+      renderizar(imagen_con_la_clase(opaca, 1, ruta("opaca.pdf")))));
 }
 
 // ---- Failures

@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -37,6 +39,15 @@ constexpr const char* kNoImagen = "No es posible cargar imagen pdf: ";
 constexpr const char* kNoPagina = "No es posible agregar pagina pdf.";
 constexpr const char* kNoTexto = "No es posible imprimir texto pdf.";
 constexpr const char* kNoLinea = "No es posible imprimir linea pdf.";
+constexpr const char* kNoDibujar = "No es posible dibujar imagen pdf: ";
+
+// libharu writes a NaN as garbage into the page's content, which spoils what
+// comes after it; such values never reach it.
+bool finitos(std::initializer_list<float> valores) {
+  for (float v : valores)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
 
 // ---- Image files, checked before libharu sees them
 
@@ -254,12 +265,14 @@ int CL007_IMPRESION::abrir_documento(float ancho_pagina, float alto_pagina,
                                      std::string fuente_base,
                                      float tamano_fuente, std::string ruta) {
   if (documento != nullptr) HPDF_Free(documento);
+  documento = nullptr;
   pagina = nullptr;
   fuente = nullptr;
   paginas = 0;
   mensaje.clear();
 
-  documento = HPDF_New(nullptr, nullptr);
+  if (finitos({ancho_pagina, alto_pagina, tamano_fuente}))
+    documento = HPDF_New(nullptr, nullptr);
   if (documento == nullptr) {
     mensaje = kNoCrear;
     return 1;
@@ -304,8 +317,13 @@ int CL007_IMPRESION::imprimir_texto(std::string texto, int modo, float pos_x,
                                     float pos_y, std::string nombre,
                                     float tamano_texto) {
   if (documento == nullptr || pagina == nullptr) return 0;
+  const float y_pedida = modo == 1 ? pos_y : y_linea(pos_y);
+  if (!finitos({pos_x, y_pedida, tamano_texto})) {
+    mensaje = kNoTexto;
+    return 0;
+  }
   x = pos_x;
-  y = modo == 1 ? pos_y : y_linea(pos_y);
+  y = y_pedida;
 
   const bool cambio = !nombre.empty() || tamano_texto != 0;
   if (cambio) {
@@ -346,6 +364,10 @@ void CL007_IMPRESION::imprimir_linea(int modo, float x1, float y1, float x2,
                                      float ajuste) {
   if (documento == nullptr || pagina == nullptr) return;
   if (modo == 2) y1 = y2 = y_linea(linea) + ajuste;
+  if (!finitos({x1, y1, x2, y2, grosor})) {
+    mensaje = kNoLinea;
+    return;
+  }
   if (grosor == 0)
     HPDF_Page_SetRGBStroke(pagina, 0, 0, 0);
   else
@@ -361,6 +383,10 @@ void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
                                       float ancho_caja, float alto_caja,
                                       float pos_x, float pos_y) {
   if (documento == nullptr || pagina == nullptr) return;
+  if (!finitos({ancho_caja, alto_caja, pos_x, pos_y})) {
+    mensaje = kNoDibujar + ruta;
+    return;
+  }
   std::string bytes;
   HPDF_Image imagen = nullptr;
   if (leer_imagen(ruta, &bytes))

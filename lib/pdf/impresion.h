@@ -57,10 +57,10 @@ class CL007_IMPRESION {
   // exists yet. With a width or height of 0 the pages are US Letter (612 x
   // 792, or 792 x 612 when the orientation is not 1); otherwise every page is
   // ancho_pagina x alto_pagina, whatever the orientation. 0 when opened; 1
-  // with mensaje "No es posible crear documento pdf." when libharu cannot
-  // create it. An unknown base font still opens (0), sets mensaje "No es
-  // posible cargar fuente pdf: " + name, and texts without a font of their
-  // own are then not printed.
+  // with mensaje "No es posible crear documento pdf." when a size is NaN or
+  // infinite or libharu cannot create it. An unknown base font still opens (0),
+  // sets mensaje "No es posible cargar fuente pdf: " + name, and texts without
+  // a font of their own are then not printed.
   int abrir_documento(float ancho_pagina, float alto_pagina,
                       int orientacion_pagina, std::string fuente_base,
                       float tamano_fuente, std::string ruta);
@@ -73,16 +73,20 @@ class CL007_IMPRESION {
   // other modo pos_y is a line number, placed with the size in force before
   // this call. A font name or a size (not "" / 0) applies to this text only;
   // afterwards the base font and size are back (an unknown name keeps the
-  // current font and sets mensaje). In modo 2 a
-  // size larger than the current one pushes this line and every later line of
-  // the page down by the difference. 1 when printed; 0 when the baseline falls
-  // below y = 20, or there is no page or usable font.
+  // current font and sets mensaje). In modo 2 a size larger than the current
+  // one pushes this line and every later line of the page down by the
+  // difference. 1 when printed; 0 when the baseline falls below y = 20, or
+  // there is no page or usable font. A position or size that is NaN or
+  // infinite prints nothing, returns 0 and sets mensaje "No es posible
+  // imprimir texto pdf.".
   int imprimir_texto(std::string texto, int modo, float pos_x, float pos_y,
                      std::string nombre, float tamano_texto);
 
   // A straight line from (x1, y1) to (x2, y2); in modo 2 a horizontal one at
   // y(linea) + ajuste instead of y1 and y2. Grosor 0 is a black hairline;
-  // any other width is a light grey (0.9) bar.
+  // any other width is a light grey (0.9) bar. A coordinate or width that is
+  // NaN or infinite draws nothing and sets mensaje "No es posible imprimir
+  // linea pdf.".
   void imprimir_linea(int modo, float x1, float y1, float x2, float y2,
                       float linea, float grosor, float ajuste);
 
@@ -94,8 +98,10 @@ class CL007_IMPRESION {
   // has read its header (dimensions, 1, 3 or 4 components, a scan). A file
   // that fails (missing, not a regular file, not an image of that kind,
   // damaged or truncated) draws nothing and sets mensaje "No es posible
-  // cargar imagen pdf: " + path; libharu never sees its bytes. Each call
-  // stores the image again in the document.
+  // cargar imagen pdf: " + path; libharu never sees its bytes. A box or
+  // position that is NaN or infinite draws nothing and sets mensaje "No es
+  // posible dibujar imagen pdf: " + path. Each call stores the image again in
+  // the document.
   void imprimir_imagen(std::string ruta, int tipo, float ancho_caja,
                        float alto_caja, float pos_x, float pos_y);
 

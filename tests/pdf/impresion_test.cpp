@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -834,6 +835,134 @@ TEST_F(Impresion, ImagenesDe16BitsYTransparenciasComoSusEquivalentes) {
 }
 
 // ---- Failures
+
+// A coordinate or size that is NaN or infinite, given or computed, is refused
+// before libharu sees it: the call reports it and the page's content is
+// exactly what it would be without the call.
+TEST_F(Impresion, CoordenadasNoFinitasSeRechazan) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const string png = ruta("logo.png");
+  ASSERT_TRUE(escribir_png(png, 20, 20));
+  const string texto = "No es posible imprimir texto pdf.";
+  const string linea = "No es posible imprimir linea pdf.";
+  const string imagen = "No es posible dibujar imagen pdf: " + png;
+  struct Caso {
+    const char* nombre;
+    std::function<int(CL007_IMPRESION&)> llamada;  // 0 for void calls
+    string mensaje;
+  };
+  const Caso casos[] = {
+      {"texto x",
+       [&](CL007_IMPRESION& p) {
+         return p.imprimir_texto("a", 1, nan, 100, "", 0);
+       },
+       texto},
+      {"texto y",
+       [&](CL007_IMPRESION& p) {
+         return p.imprimir_texto("a", 1, 20, inf, "", 0);
+       },
+       texto},
+      {"texto linea",
+       [&](CL007_IMPRESION& p) {
+         return p.imprimir_texto("a", 2, 20, nan, "", 0);
+       },
+       texto},
+      {"texto linea enorme",
+       [&](CL007_IMPRESION& p) {
+         return p.imprimir_texto("a", 2, 20, -3e38f, "", 0);
+       },
+       texto},
+      {"texto tamano",
+       [&](CL007_IMPRESION& p) {
+         return p.imprimir_texto("a", 2, 20, 3, "", nan);
+       },
+       texto},
+      {"texto tamano infinito",
+       [&](CL007_IMPRESION& p) {
+         return p.imprimir_texto("a", 1, 20, 100, "Courier", inf);
+       },
+       texto},
+      {"linea x1",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_linea(1, nan, 1, 2, 3, 0, 0, 0);
+         return 0;
+       },
+       linea},
+      {"linea y2",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_linea(1, 0, 1, 2, -inf, 0, 0, 0);
+         return 0;
+       },
+       linea},
+      {"linea grosor",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_linea(1, 0, 1, 2, 3, 0, nan, 0);
+         return 0;
+       },
+       linea},
+      {"linea numero",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_linea(2, 20, 0, 592, 0, nan, 0, 0);
+         return 0;
+       },
+       linea},
+      {"linea ajuste",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_linea(2, 20, 0, 592, 0, 1, 0, inf);
+         return 0;
+       },
+       linea},
+      {"linea numero enorme",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_linea(2, 20, 0, 592, 0, 3e38f, 0, 0);
+         return 0;
+       },
+       linea},
+      {"imagen caja",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_imagen(png, 1, nan, 20, 20, 20);
+         return 0;
+       },
+       imagen},
+      {"imagen posicion",
+       [&](CL007_IMPRESION& p) {
+         p.imprimir_imagen(png, 1, 20, 20, 20, inf);
+         return 0;
+       },
+       imagen},
+  };
+  auto documento = [&](const string& archivo, const Caso* llamada) {
+    CL007_IMPRESION pdf;
+    pdf.abrir_documento(0, 0, 1, "Helvetica", 10, archivo);
+    pdf.agregar_pagina();
+    pdf.imprimir_texto("antes", 2, 20, 1, "", 0);
+    if (llamada != nullptr) {
+      EXPECT_EQ(llamada->llamada(pdf), 0);
+      EXPECT_EQ(pdf.mensaje, llamada->mensaje);
+      pdf.mensaje.clear();
+    }
+    pdf.imprimir_texto("despues", 2, 20, 2, "", 0);
+    pdf.imprimir_linea(2, 20, 0, 592, 0, 3, 0, -2);
+    pdf.cerrar_documento();
+    EXPECT_EQ(pdf.mensaje, "");
+    return leer_archivo(archivo);
+  };
+  const string limpio = documento(ruta("limpio.pdf"), nullptr);
+  ASSERT_FALSE(limpio.empty());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(documento(ruta("caso.pdf"), &c), limpio);
+  }
+
+  CL007_IMPRESION pdf;
+  EXPECT_EQ(pdf.abrir_documento(nan, 700, 1, "Helvetica", 10, ruta("n.pdf")),
+            1);
+  EXPECT_EQ(pdf.documento, nullptr);
+  EXPECT_EQ(pdf.mensaje, "No es posible crear documento pdf.");
+  EXPECT_EQ(pdf.abrir_documento(0, 0, 1, "Helvetica", inf, ruta("n.pdf")), 1);
+  EXPECT_EQ(pdf.documento, nullptr);
+}
 
 TEST_F(Impresion, GuardadoFallidoQuedaEnMensaje) {
   const string archivos[] = {ruta("no/existe/recibo.pdf"), dir_.ruta(), ""};

@@ -55,18 +55,18 @@ bool finitos(std::initializer_list<float> valores) {
 // reader fills.
 constexpr std::uint64_t kMaximoImagen = 0xFFFFFFFFu;
 
-// Reads the whole regular file at `ruta`. Anything else (missing, a
-// directory, a FIFO, which is never waited for) gives false.
-bool leer_imagen(const std::string& ruta, std::string* bytes) {
+// Reads the whole regular file at `ruta`, and its status as it was read.
+// Anything else (missing, a directory, a FIFO, which is never waited for)
+// gives false.
+bool leer_imagen(const std::string& ruta, std::string* bytes, struct stat* st) {
   const int fd =
       ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
-  struct stat st;
-  bool leido = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-               static_cast<std::uint64_t>(st.st_size) <= kMaximoImagen;
+  bool leido = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode) &&
+               static_cast<std::uint64_t>(st->st_size) <= kMaximoImagen;
   if (leido) {
     try {
-      bytes->resize(static_cast<std::size_t>(st.st_size));
+      bytes->resize(static_cast<std::size_t>(st->st_size));
     } catch (const std::bad_alloc&) {
       leido = false;
     }
@@ -239,8 +239,15 @@ HPDF_Image cargar_jpeg(HPDF_Doc documento, const std::string& bytes) {
 
 }  // namespace
 
-CL007_IMPRESION::~CL007_IMPRESION() {
+CL007_IMPRESION::~CL007_IMPRESION() { soltar(); }
+
+// Releases the document and everything that points into it.
+void CL007_IMPRESION::soltar() {
   if (documento != nullptr) HPDF_Free(documento);
+  documento = nullptr;
+  pagina = nullptr;
+  fuente = nullptr;
+  imagenes_.clear();
 }
 
 bool CL007_IMPRESION::fallo(const std::string& texto) {
@@ -264,10 +271,7 @@ int CL007_IMPRESION::abrir_documento(float ancho_pagina, float alto_pagina,
                                      int orientacion_pagina,
                                      std::string fuente_base,
                                      float tamano_fuente, std::string ruta) {
-  if (documento != nullptr) HPDF_Free(documento);
-  documento = nullptr;
-  pagina = nullptr;
-  fuente = nullptr;
+  soltar();
   paginas = 0;
   mensaje.clear();
 
@@ -277,6 +281,8 @@ int CL007_IMPRESION::abrir_documento(float ancho_pagina, float alto_pagina,
     mensaje = kNoCrear;
     return 1;
   }
+  // Page contents, images and embedded fonts are deflated when written.
+  HPDF_SetCompressionMode(documento, HPDF_COMP_ALL);
   ancho = ancho_pagina;
   alto = alto_pagina;
   orientacion = orientacion_pagina;
@@ -379,6 +385,39 @@ void CL007_IMPRESION::imprimir_linea(int modo, float x1, float y1, float x2,
   fallo(kNoLinea);
 }
 
+const CL007_IMPRESION::ImagenGuardada* CL007_IMPRESION::cargar_imagen(
+    const std::string& ruta, int tipo) {
+  auto identidad = [](const struct stat& st) {
+    Identidad id;
+    id.dispositivo = static_cast<std::uint64_t>(st.st_dev);
+    id.nodo = static_cast<std::uint64_t>(st.st_ino);
+    id.largo = static_cast<std::uint64_t>(st.st_size);
+    id.modificado =
+        static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+        static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    return id;
+  };
+  struct stat st;
+  if (::stat(ruta.c_str(), &st) != 0) return nullptr;
+  const auto guardada = imagenes_.find(ruta);
+  if (guardada != imagenes_.end() && guardada->second.tipo == tipo &&
+      guardada->second.identidad == identidad(st))
+    return &guardada->second;
+
+  std::string bytes;
+  if (!leer_imagen(ruta, &bytes, &st)) return nullptr;
+  HPDF_Image imagen =
+      tipo == 1 ? cargar_png(documento, bytes) : cargar_jpeg(documento, bytes);
+  if (imagen == nullptr || HPDF_GetError(documento) != HPDF_OK) return nullptr;
+  ImagenGuardada& nueva = imagenes_[ruta];
+  nueva.tipo = tipo;
+  nueva.identidad = identidad(st);  // of the file as it was read
+  nueva.imagen = imagen;
+  nueva.ancho = static_cast<float>(HPDF_Image_GetWidth(imagen));
+  nueva.alto = static_cast<float>(HPDF_Image_GetHeight(imagen));
+  return &nueva;
+}
+
 void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
                                       float ancho_caja, float alto_caja,
                                       float pos_x, float pos_y) {
@@ -387,20 +426,14 @@ void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
     mensaje = kNoDibujar + ruta;
     return;
   }
-  std::string bytes;
-  HPDF_Image imagen = nullptr;
-  if (leer_imagen(ruta, &bytes))
-    imagen = tipo == 1 ? cargar_png(documento, bytes)
-                       : cargar_jpeg(documento, bytes);
+  const ImagenGuardada* imagen = cargar_imagen(ruta, tipo == 1 ? 1 : 2);
   if (fallo(kNoImagen + ruta) || imagen == nullptr) {
     mensaje = kNoImagen + ruta;
     return;
   }
-  const float ancho_dibujo =
-      std::min(ancho_caja, static_cast<float>(HPDF_Image_GetWidth(imagen)));
-  const float alto_dibujo =
-      std::min(alto_caja, static_cast<float>(HPDF_Image_GetHeight(imagen)));
-  HPDF_Page_DrawImage(pagina, imagen, pos_x, pos_y, ancho_dibujo, alto_dibujo);
+  HPDF_Page_DrawImage(pagina, imagen->imagen, pos_x, pos_y,
+                      std::min(ancho_caja, imagen->ancho),
+                      std::min(alto_caja, imagen->alto));
   fallo(kNoImagen + ruta);
 }
 
@@ -411,8 +444,5 @@ void CL007_IMPRESION::cerrar_documento() {
     mensaje.clear();
   else
     mensaje = kNoGuardar + archivo;
-  HPDF_Free(documento);
-  documento = nullptr;
-  pagina = nullptr;
-  fuente = nullptr;
+  soltar();
 }

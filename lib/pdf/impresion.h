@@ -10,6 +10,7 @@
 //   }
 //
 // Coordinates and sizes are points (1/72 inch) from the bottom left corner.
+// Page contents and images are compressed.
 // Fonts are libharu's 14 standard fonts ("Helvetica", "Times-Roman",
 // "Courier-Bold", ...), all loaded with the Windows-1252 (WinAnsi) encoding;
 // texts may be UTF-8 or 8-bit Latin (ISO-8859-1 / Windows-1252).
@@ -20,7 +21,9 @@
 #ifndef NOMINA_PDF_IMPRESION_H
 #define NOMINA_PDF_IMPRESION_H
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 // libharu's handle types, declared as <hpdf.h> declares them so that this
 // header brings none of its macros; a program that calls libharu itself
@@ -28,6 +31,7 @@
 typedef struct _HPDF_Doc_Rec* HPDF_Doc;
 typedef struct _HPDF_Dict_Rec* HPDF_Page;
 typedef struct _HPDF_Dict_Rec* HPDF_Font;
+typedef struct _HPDF_Dict_Rec* HPDF_Image;
 
 class CL007_IMPRESION {
  public:
@@ -100,8 +104,11 @@ class CL007_IMPRESION {
   // damaged or truncated) draws nothing and sets mensaje "No es posible
   // cargar imagen pdf: " + path; libharu never sees its bytes. A box or
   // position that is NaN or infinite draws nothing and sets mensaje "No es
-  // posible dibujar imagen pdf: " + path. Each call stores the image again in
-  // the document.
+  // posible dibujar imagen pdf: " + path. A file is stored once in the
+  // document however often it is drawn, and found again by its path and the
+  // identity of the file (device, inode, size, modification time): a file
+  // rewritten or replaced under the same path is loaded again, the pages
+  // printed before keeping the old image.
   void imprimir_imagen(std::string ruta, int tipo, float ancho_caja,
                        float alto_caja, float pos_x, float pos_y);
 
@@ -110,9 +117,31 @@ class CL007_IMPRESION {
   void cerrar_documento();
 
  private:
+  // What identifies the file an image was read from: a file rewritten or
+  // replaced under the same path no longer matches.
+  struct Identidad {
+    std::uint64_t dispositivo = 0, nodo = 0, largo = 0, modificado = 0;
+    bool operator==(const Identidad& o) const {
+      return dispositivo == o.dispositivo && nodo == o.nodo &&
+             largo == o.largo && modificado == o.modificado;
+    }
+  };
+  // An image file stored in the document.
+  struct ImagenGuardada {
+    int tipo = 0;  // 1 PNG, 2 JPEG
+    Identidad identidad;
+    HPDF_Image imagen = nullptr;
+    float ancho = 0, alto = 0;  // pixels
+  };
+
   HPDF_Font cargar_fuente(const std::string& nombre);
+  const ImagenGuardada* cargar_imagen(const std::string& ruta, int tipo);
   float y_linea(float linea) const;
   bool fallo(const std::string& texto);
+  void soltar();
+
+  // The images of the open document, by path.
+  std::unordered_map<std::string, ImagenGuardada> imagenes_;
 };
 
 #endif  // NOMINA_PDF_IMPRESION_H

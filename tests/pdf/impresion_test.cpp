@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -232,9 +233,11 @@ const Palabra* buscar(const Lectura& l, const string& texto) {
 }
 
 struct ImagenListada {
+  int pagina;
   int ancho, alto;      // pixels
   double dibujo_ancho;  // points on the page
   double dibujo_alto;
+  int objeto;  // number of the image object
 };
 
 // The images of the file, from `pdfimages -list`.
@@ -254,9 +257,45 @@ std::vector<ImagenListada> listar_imagenes(const string& ruta) {
     campos >> pagina >> num >> tipo >> ancho >> alto >> color >> comp >> bpc >>
         enc >> interp >> objeto >> id >> ppi_x >> ppi_y;
     if (tipo != "image") continue;  // soft masks
-    r.push_back({ancho, alto, ancho * 72.0 / ppi_x, alto * 72.0 / ppi_y});
+    r.push_back({pagina, ancho, alto, ancho * 72.0 / ppi_x, alto * 72.0 / ppi_y,
+                 objeto});
   }
   return r;
+}
+
+// Every stream of the file, inflated where it is compressed, one after the
+// other: the page contents can then be read as text.
+string streams_descomprimidos(const string& ruta) {
+  const string pdf = leer_archivo(ruta);
+  string todo;
+  for (auto p = pdf.find("stream\r\n"); p != string::npos;
+       p = pdf.find("stream\r\n", p + 1)) {
+    if (p >= 3 && pdf.compare(p - 3, 3, "end") == 0) continue;
+    const auto inicio = p + 8;
+    const auto fin = pdf.find("endstream", inicio);
+    const auto dicc = pdf.rfind("<<", p);
+    if (fin == string::npos || dicc == string::npos) break;
+    const string datos = pdf.substr(inicio, fin - inicio);
+    if (pdf.substr(dicc, p - dicc).find("/FlateDecode") == string::npos) {
+      todo += datos;
+      continue;
+    }
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(datos.data()));
+    z.avail_in = static_cast<uInt>(datos.size());
+    char buf[65536];
+    int r;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      r = inflate(&z, Z_NO_FLUSH);
+      todo.append(buf, sizeof buf - z.avail_out);
+    } while (r == Z_OK);
+    EXPECT_EQ(r, Z_STREAM_END);
+    inflateEnd(&z);
+  }
+  return todo;
 }
 
 // ---- Images drawn by the class and by libharu itself
@@ -570,15 +609,13 @@ TEST(AWinansi, Casos) {
 
 // ---- Lines and images
 
-// The document is not compressed, so the drawing operators can be read in the
-// file itself.
 TEST_F(Impresion, LineasFinasYBarras) {
   CL007_IMPRESION pdf;
   const string archivo = abrir_carta(pdf);
   pdf.imprimir_linea(2, 20, 0, 592, 0, 1, 0, -2);
   pdf.imprimir_linea(1, 20, 100, 300, 200, 9, 12, 5);
   pdf.cerrar_documento();
-  const string contenido = leer_archivo(archivo);
+  const string contenido = streams_descomprimidos(archivo);
   EXPECT_NE(contenido.find("0 0 0 RG\n0 w\n20 760 m\n592 760 l\nS\n"),
             string::npos);
   EXPECT_NE(contenido.find("0.9 0.9 0.9 RG\n12 w\n20 100 m\n300 200 l\nS\n"),
@@ -611,6 +648,76 @@ TEST_F(Impresion, ImagenesReducidasALaCaja) {
     EXPECT_NEAR(imagenes[i].dibujo_ancho, esperadas[i].dibujo_ancho, 0.5);
     EXPECT_NEAR(imagenes[i].dibujo_alto, esperadas[i].dibujo_alto, 0.5);
   }
+}
+
+// A logo printed on every page is stored once, and the document stays small:
+// pages and images are compressed.
+TEST_F(Impresion, ImagenRepetidaSeGuardaUnaVez) {
+  const string logo = ruta("logo.png"), foto = ruta("foto.jpg");
+  ASSERT_TRUE(escribir_png(logo, 200, 100, {PNG_COLOR_TYPE_RGBA, 8}));
+  ASSERT_TRUE(escribir_jpeg(foto, 40, 30));
+  const int kPaginas = 10000;
+  CL007_IMPRESION pdf;
+  const string archivo = abrir_carta(pdf);
+  for (int i = 1; i <= kPaginas; ++i) {
+    if (i > 1) pdf.agregar_pagina();
+    pdf.imprimir_imagen(logo, 1, 100, 50, 20, 722);
+    if (i % 1000 == 1) pdf.imprimir_imagen(foto, 2, 40, 30, 500, 722);
+    pdf.imprimir_texto("Recibo " + std::to_string(i), 2, 20, 5, "", 0);
+  }
+  pdf.cerrar_documento();
+  ASSERT_EQ(pdf.mensaje, "");
+
+  const auto imagenes = listar_imagenes(archivo);
+  ASSERT_EQ(imagenes.size(), static_cast<std::size_t>(kPaginas + 10));
+  std::set<int> objetos;
+  for (const ImagenListada& im : imagenes) objetos.insert(im.objeto);
+  EXPECT_EQ(objetos.size(), 2u);  // the logo and the photo
+  EXPECT_EQ(imagenes.back().pagina, kPaginas);
+  // Under 0.5 KB a page; stored on every page, the logo alone took 80 KB
+  // (800 MB in all).
+  EXPECT_LT(leer_archivo(archivo).size(), 5'000'000u);
+}
+
+// Compression leaves little of a large plain image: 2000 x 2000 RGB pixels
+// are 12 MB.
+TEST_F(Impresion, ImagenGrandeComprimida) {
+  const string grande = ruta("grande.png");
+  ASSERT_TRUE(escribir_png(grande, 2000, 2000, {PNG_COLOR_TYPE_GRAY, 8}));
+  CL007_IMPRESION pdf;
+  const string archivo = abrir_carta(pdf);
+  pdf.imprimir_imagen(grande, 1, 500, 500, 20, 200);
+  pdf.cerrar_documento();
+  ASSERT_EQ(pdf.mensaje, "");
+  ASSERT_EQ(listar_imagenes(archivo).size(), 1u);
+  EXPECT_LT(leer_archivo(archivo).size(), 400'000u);
+}
+
+// The same path names another image once the file is rewritten or replaced:
+// it is loaded again, and the pages printed before keep the old one.
+TEST_F(Impresion, ImagenCambiadaSeCargaDeNuevo) {
+  const string logo = ruta("logo.png"), otro = ruta("otro.png");
+  ASSERT_TRUE(escribir_png(logo, 30, 20));
+  CL007_IMPRESION pdf;
+  const string archivo = abrir_carta(pdf);
+  pdf.imprimir_imagen(logo, 1, 100, 100, 20, 600);
+  pdf.imprimir_imagen(logo, 1, 100, 100, 20, 500);
+  ASSERT_TRUE(escribir_png(logo, 40, 20));  // rewritten in place
+  pdf.imprimir_imagen(logo, 1, 100, 100, 20, 400);
+  ASSERT_TRUE(escribir_png(otro, 50, 20));
+  ASSERT_EQ(std::rename(otro.c_str(), logo.c_str()), 0);  // replaced
+  pdf.imprimir_imagen(logo, 1, 100, 100, 20, 300);
+  pdf.imprimir_imagen(logo, 2, 100, 100, 20, 200);  // not a JPEG
+  EXPECT_EQ(pdf.mensaje, "No es posible cargar imagen pdf: " + logo);
+  pdf.cerrar_documento();
+
+  const auto imagenes = listar_imagenes(archivo);
+  ASSERT_EQ(imagenes.size(), 4u);
+  const int anchos[] = {30, 30, 40, 50};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(imagenes[i].ancho, anchos[i]) << i;
+  EXPECT_EQ(imagenes[0].objeto, imagenes[1].objeto);
+  EXPECT_NE(imagenes[1].objeto, imagenes[2].objeto);
+  EXPECT_NE(imagenes[2].objeto, imagenes[3].objeto);
 }
 
 // ---- Damaged images, built chunk by chunk with valid checksums

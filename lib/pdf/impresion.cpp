@@ -250,10 +250,18 @@ void CL007_IMPRESION::soltar() {
   imagenes_.clear();
 }
 
+// One failure of the current step: its text replaces mensaje, and the step
+// counts once in fallos however many of its calls fail.
+void CL007_IMPRESION::registrar(const std::string& texto) {
+  mensaje = texto;
+  if (!paso_fallido_) ++fallos;
+  paso_fallido_ = true;
+}
+
 bool CL007_IMPRESION::fallo(const std::string& texto) {
   if (documento == nullptr || HPDF_GetError(documento) == HPDF_OK) return false;
-  mensaje = texto;
   HPDF_ResetError(documento);
+  registrar(texto);
   return true;
 }
 
@@ -274,11 +282,14 @@ int CL007_IMPRESION::abrir_documento(float ancho_pagina, float alto_pagina,
   soltar();
   paginas = 0;
   mensaje.clear();
+  fallos = 0;
+  guardado = false;
+  empezar_paso();
 
   if (finitos({ancho_pagina, alto_pagina, tamano_fuente}))
     documento = HPDF_New(nullptr, nullptr);
   if (documento == nullptr) {
-    mensaje = kNoCrear;
+    registrar(kNoCrear);
     return 1;
   }
   // Page contents, images and embedded fonts are deflated when written.
@@ -296,6 +307,7 @@ int CL007_IMPRESION::abrir_documento(float ancho_pagina, float alto_pagina,
 
 void CL007_IMPRESION::agregar_pagina() {
   if (documento == nullptr) return;
+  empezar_paso();
   pagina = HPDF_AddPage(documento);
   if (fallo(kNoPagina) || pagina == nullptr) {
     pagina = nullptr;
@@ -323,9 +335,10 @@ int CL007_IMPRESION::imprimir_texto(std::string texto, int modo, float pos_x,
                                     float pos_y, std::string nombre,
                                     float tamano_texto) {
   if (documento == nullptr || pagina == nullptr) return 0;
+  empezar_paso();
   const float y_pedida = modo == 1 ? pos_y : y_linea(pos_y);
   if (!finitos({pos_x, y_pedida, tamano_texto})) {
-    mensaje = kNoTexto;
+    registrar(kNoTexto);
     return 0;
   }
   x = pos_x;
@@ -369,9 +382,10 @@ void CL007_IMPRESION::imprimir_linea(int modo, float x1, float y1, float x2,
                                      float y2, float linea, float grosor,
                                      float ajuste) {
   if (documento == nullptr || pagina == nullptr) return;
+  empezar_paso();
   if (modo == 2) y1 = y2 = y_linea(linea) + ajuste;
   if (!finitos({x1, y1, x2, y2, grosor})) {
-    mensaje = kNoLinea;
+    registrar(kNoLinea);
     return;
   }
   if (grosor == 0)
@@ -422,13 +436,14 @@ void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
                                       float ancho_caja, float alto_caja,
                                       float pos_x, float pos_y) {
   if (documento == nullptr || pagina == nullptr) return;
+  empezar_paso();
   if (!finitos({ancho_caja, alto_caja, pos_x, pos_y})) {
-    mensaje = kNoDibujar + ruta;
+    registrar(kNoDibujar + ruta);
     return;
   }
   const ImagenGuardada* imagen = cargar_imagen(ruta, tipo == 1 ? 1 : 2);
   if (fallo(kNoImagen + ruta) || imagen == nullptr) {
-    mensaje = kNoImagen + ruta;
+    registrar(kNoImagen + ruta);
     return;
   }
   HPDF_Page_DrawImage(pagina, imagen->imagen, pos_x, pos_y,
@@ -439,10 +454,8 @@ void CL007_IMPRESION::imprimir_imagen(std::string ruta, int tipo,
 
 void CL007_IMPRESION::cerrar_documento() {
   if (documento == nullptr) return;
-  const HPDF_STATUS guardado = HPDF_SaveToFile(documento, archivo.c_str());
-  if (guardado == HPDF_OK)
-    mensaje.clear();
-  else
-    mensaje = kNoGuardar + archivo;
+  empezar_paso();
+  guardado = HPDF_SaveToFile(documento, archivo.c_str()) == HPDF_OK;
+  if (!guardado) registrar(kNoGuardar + archivo);
   soltar();
 }

@@ -11,6 +11,15 @@
 //
 // Coordinates and sizes are points (1/72 inch) from the bottom left corner.
 // Page contents and images are compressed.
+//
+// Failures stay visible: a step that fails (an unknown font, an image that
+// cannot be loaded, a coordinate that is NaN, a file that cannot be written)
+// leaves its text in mensaje and adds 1 to fallos, and both keep their values
+// until the next abrir_documento, so a program may look once, after
+// cerrar_documento:
+//   pdf.cerrar_documento();
+//   if (!pdf.guardado || pdf.fallos > 0) { /* pdf.mensaje: the last failure */
+//   }
 // Fonts are libharu's 14 standard fonts ("Helvetica", "Times-Roman",
 // "Courier-Bold", ...), all loaded with the Windows-1252 (WinAnsi) encoding;
 // texts may be UTF-8 or 8-bit Latin (ISO-8859-1 / Windows-1252).
@@ -49,7 +58,9 @@ class CL007_IMPRESION {
   float y = 0;
   float desplazamiento = 0;  // push-down of this page's lines
   int paginas = 0;           // pages added
-  std::string mensaje;       // text of the last failure, "" when none
+  std::string mensaje;       // text of the document's last failure, or ""
+  int fallos = 0;            // steps of the document that failed
+  bool guardado = false;     // whether cerrar_documento wrote the file
 
   CL007_IMPRESION() = default;
   // A document never closed is released without being written.
@@ -60,7 +71,8 @@ class CL007_IMPRESION {
   // Creates the document that cerrar_documento writes to `ruta`; no page
   // exists yet. With a width or height of 0 the pages are US Letter (612 x
   // 792, or 792 x 612 when the orientation is not 1); otherwise every page is
-  // ancho_pagina x alto_pagina, whatever the orientation. 0 when opened; 1
+  // ancho_pagina x alto_pagina, whatever the orientation. Clears mensaje,
+  // fallos and guardado. 0 when opened; 1
   // with mensaje "No es posible crear documento pdf." when a size is NaN or
   // infinite or libharu cannot create it. An unknown base font still opens (0),
   // sets mensaje "No es posible cargar fuente pdf: " + name, and texts without
@@ -112,8 +124,10 @@ class CL007_IMPRESION {
   void imprimir_imagen(std::string ruta, int tipo, float ancho_caja,
                        float alto_caja, float pos_x, float pos_y);
 
-  // Writes the file and releases the document. mensaje is "" when the file
-  // was written, "No es posible guardar documento pdf: " + path when not.
+  // Writes the file and releases the document; guardado tells whether the
+  // file was written. When it was not, mensaje is "No es posible guardar
+  // documento pdf: " + path; otherwise mensaje and fallos keep what the
+  // document's earlier steps left (an empty mensaje: nothing failed).
   void cerrar_documento();
 
  private:
@@ -137,11 +151,14 @@ class CL007_IMPRESION {
   HPDF_Font cargar_fuente(const std::string& nombre);
   const ImagenGuardada* cargar_imagen(const std::string& ruta, int tipo);
   float y_linea(float linea) const;
+  void empezar_paso() { paso_fallido_ = false; }
+  void registrar(const std::string& texto);
   bool fallo(const std::string& texto);
   void soltar();
 
   // The images of the open document, by path.
   std::unordered_map<std::string, ImagenGuardada> imagenes_;
+  bool paso_fallido_ = false;  // the current step has counted its failure
 };
 
 #endif  // NOMINA_PDF_IMPRESION_H

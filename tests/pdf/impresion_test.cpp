@@ -851,14 +851,14 @@ TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
       pdf.abrir_documento(0, 0, 1, "Helvetica", 10, archivo);
       pdf.agregar_pagina();
       pdf.imprimir_imagen(imagen, c.tipo, 50, 50, 20, 700);
-      mensaje = pdf.mensaje;
       pdf.imprimir_texto("sigue", 2, 20, 10, "", 0);
       pdf.imprimir_imagen(png, 1, 50, 50, 20, 600);
       pdf.cerrar_documento();
+      mensaje = std::to_string(pdf.fallos) + " " + pdf.mensaje;
     });
     EXPECT_EQ(h.estado, 0) << h.errores;
     if (h.estado != 0) continue;
-    EXPECT_EQ(h.salida, "No es posible cargar imagen pdf: " + imagen);
+    EXPECT_EQ(h.salida, "1 No es posible cargar imagen pdf: " + imagen);
     EXPECT_EQ(ejecutar({"pdfinfo", archivo}).estado, 0);
     EXPECT_NE(buscar(leer_pdf(archivo), "sigue"), nullptr);
     EXPECT_EQ(listar_imagenes(archivo).size(), 1u);
@@ -1047,12 +1047,11 @@ TEST_F(Impresion, CoordenadasNoFinitasSeRechazan) {
     if (llamada != nullptr) {
       EXPECT_EQ(llamada->llamada(pdf), 0);
       EXPECT_EQ(pdf.mensaje, llamada->mensaje);
-      pdf.mensaje.clear();
     }
     pdf.imprimir_texto("despues", 2, 20, 2, "", 0);
     pdf.imprimir_linea(2, 20, 0, 592, 0, 3, 0, -2);
     pdf.cerrar_documento();
-    EXPECT_EQ(pdf.mensaje, "");
+    EXPECT_EQ(pdf.fallos, llamada != nullptr ? 1 : 0);
     return leer_archivo(archivo);
   };
   const string limpio = documento(ruta("limpio.pdf"), nullptr);
@@ -1071,6 +1070,47 @@ TEST_F(Impresion, CoordenadasNoFinitasSeRechazan) {
   EXPECT_EQ(pdf.documento, nullptr);
 }
 
+// A program may look at the failures once, after cerrar_documento: mensaje
+// keeps the last failure of the document and fallos counts the steps that
+// failed, until the next abrir_documento.
+TEST_F(Impresion, LosFallosQuedanHastaElSiguienteDocumento) {
+  const string falta = ruta("falta.png");
+  CL007_IMPRESION pdf;
+  const string archivo = abrir_carta(pdf);
+  EXPECT_EQ(pdf.fallos, 0);
+  pdf.imprimir_imagen(falta, 1, 10, 10, 20, 20);
+  EXPECT_EQ(pdf.fallos, 1);
+  EXPECT_EQ(pdf.imprimir_texto("bien", 2, 20, 1, "", 0), 1);
+  EXPECT_EQ(pdf.mensaje, "No es posible cargar imagen pdf: " + falta);
+  pdf.imprimir_texto("otra", 2, 20, 2, "Inexistente", 0);
+  pdf.cerrar_documento();
+  EXPECT_TRUE(pdf.guardado);
+  EXPECT_EQ(pdf.fallos, 2);
+  EXPECT_EQ(pdf.mensaje, "No es posible cargar fuente pdf: Inexistente");
+  EXPECT_EQ(ejecutar({"pdfinfo", archivo}).estado, 0);
+
+  ASSERT_EQ(pdf.abrir_documento(0, 0, 1, "Helvetica", 10, ruta("limpio.pdf")),
+            0);
+  EXPECT_EQ(pdf.mensaje, "");
+  EXPECT_EQ(pdf.fallos, 0);
+  EXPECT_FALSE(pdf.guardado);
+  pdf.agregar_pagina();
+  pdf.cerrar_documento();
+  EXPECT_TRUE(pdf.guardado);
+  EXPECT_EQ(pdf.fallos, 0);
+  EXPECT_EQ(pdf.mensaje, "");
+
+  // A save that fails is the last failure of its document.
+  const string sin_carpeta = ruta("no/existe.pdf");
+  ASSERT_EQ(pdf.abrir_documento(0, 0, 1, "Helvetica", 10, sin_carpeta), 0);
+  pdf.agregar_pagina();
+  pdf.imprimir_imagen(falta, 1, 10, 10, 20, 20);
+  pdf.cerrar_documento();
+  EXPECT_FALSE(pdf.guardado);
+  EXPECT_EQ(pdf.fallos, 2);
+  EXPECT_EQ(pdf.mensaje, "No es posible guardar documento pdf: " + sin_carpeta);
+}
+
 TEST_F(Impresion, GuardadoFallidoQuedaEnMensaje) {
   const string archivos[] = {ruta("no/existe/recibo.pdf"), dir_.ruta(), ""};
   for (const string& archivo : archivos) {
@@ -1081,6 +1121,8 @@ TEST_F(Impresion, GuardadoFallidoQuedaEnMensaje) {
     pdf.imprimir_texto("texto", 2, 20, 1, "", 0);
     pdf.cerrar_documento();
     EXPECT_EQ(pdf.mensaje, "No es posible guardar documento pdf: " + archivo);
+    EXPECT_FALSE(pdf.guardado);
+    EXPECT_EQ(pdf.fallos, 1);
     EXPECT_EQ(pdf.documento, nullptr);
     pdf.cerrar_documento();  // a second close does nothing
   }
@@ -1094,7 +1136,8 @@ TEST_F(Impresion, FuenteDesconocida) {
   EXPECT_EQ(pdf.mensaje, "No es posible cargar fuente pdf: Inexistente");
   EXPECT_EQ(pdf.imprimir_texto("MMMMM", 1, 20, 600, "", 0), 1);
   pdf.cerrar_documento();
-  EXPECT_EQ(pdf.mensaje, "");
+  EXPECT_TRUE(pdf.guardado);
+  EXPECT_EQ(pdf.fallos, 1);
   const Lectura l = leer_pdf(archivo);
   ASSERT_NE(buscar(l, "MMMM"), nullptr);
   EXPECT_NEAR(buscar(l, "MMMM")->x_max - buscar(l, "MMMM")->x_min, 33.32, 0.05);
@@ -1109,7 +1152,7 @@ TEST_F(Impresion, FuenteDesconocida) {
   EXPECT_EQ(otro.imprimir_texto("nada", 2, 20, 1, "", 0), 0);
   EXPECT_EQ(otro.imprimir_texto("times", 2, 20, 2, "Times-Roman", 0), 1);
   otro.cerrar_documento();
-  EXPECT_EQ(otro.mensaje, "");
+  EXPECT_TRUE(otro.guardado);
   EXPECT_NE(buscar(leer_pdf(ruta("otro.pdf")), "times"), nullptr);
 }
 

@@ -40,6 +40,7 @@ constexpr const char* kNoPagina = "No es posible agregar pagina pdf.";
 constexpr const char* kNoTexto = "No es posible imprimir texto pdf.";
 constexpr const char* kNoLinea = "No es posible imprimir linea pdf.";
 constexpr const char* kNoDibujar = "No es posible dibujar imagen pdf: ";
+constexpr const char* kNoMedir = "No es posible medir texto pdf.";
 
 // libharu writes a NaN as garbage into the page's content, which spoils what
 // comes after it; such values never reach it.
@@ -247,6 +248,7 @@ void CL007_IMPRESION::soltar() {
   documento = nullptr;
   pagina = nullptr;
   fuente = nullptr;
+  fuentes_.clear();
   imagenes_.clear();
 }
 
@@ -265,10 +267,15 @@ bool CL007_IMPRESION::fallo(const std::string& texto) {
   return true;
 }
 
+// The font of that name in the document, loaded the first time it is asked
+// for; nullptr, with the failure recorded, when there is none.
 HPDF_Font CL007_IMPRESION::cargar_fuente(const std::string& nombre) {
-  HPDF_Font cargada = HPDF_GetFont(documento, nombre.c_str(), kCodificacion);
-  if (fallo(kNoFuente + nombre)) return nullptr;
-  return cargada;
+  const auto cargada = fuentes_.find(nombre);
+  if (cargada != fuentes_.end()) return cargada->second;
+  HPDF_Font nueva = HPDF_GetFont(documento, nombre.c_str(), kCodificacion);
+  if (fallo(kNoFuente + nombre) || nueva == nullptr) return nullptr;
+  fuentes_.emplace(nombre, nueva);
+  return nueva;
 }
 
 float CL007_IMPRESION::y_linea(float linea) const {
@@ -334,6 +341,26 @@ void CL007_IMPRESION::agregar_pagina() {
 int CL007_IMPRESION::imprimir_texto(std::string texto, int modo, float pos_x,
                                     float pos_y, std::string nombre,
                                     float tamano_texto) {
+  return imprimir(texto, modo, pos_x, pos_y, nombre, tamano_texto, 0);
+}
+
+int CL007_IMPRESION::imprimir_derecha(std::string texto, int modo, float pos_x,
+                                      float pos_y, std::string nombre,
+                                      float tamano_texto) {
+  return imprimir(texto, modo, pos_x, pos_y, nombre, tamano_texto, 1);
+}
+
+int CL007_IMPRESION::imprimir_centrado(std::string texto, int modo, float pos_x,
+                                       float pos_y, std::string nombre,
+                                       float tamano_texto) {
+  return imprimir(texto, modo, pos_x, pos_y, nombre, tamano_texto, 0.5f);
+}
+
+// The text begins `alinear` times its width to the left of pos_x: 0 starts
+// it there, 1 ends it there, 0.5 centres it.
+int CL007_IMPRESION::imprimir(const std::string& texto, int modo, float pos_x,
+                              float pos_y, const std::string& nombre,
+                              float tamano_texto, float alinear) {
   if (documento == nullptr || pagina == nullptr) return 0;
   empezar_paso();
   const float y_pedida = modo == 1 ? pos_y : y_linea(pos_y);
@@ -363,6 +390,7 @@ int CL007_IMPRESION::imprimir_texto(std::string texto, int modo, float pos_x,
   int impreso = 0;
   if (y >= kMargen && fuente != nullptr) {
     const std::string en_winansi = nomina::detail::a_winansi(texto);
+    if (alinear != 0) x -= alinear * medir(fuente, en_winansi, tamano);
     HPDF_Page_BeginText(pagina);
     HPDF_Page_TextOut(pagina, x, y, en_winansi.c_str());
     HPDF_Page_EndText(pagina);
@@ -376,6 +404,35 @@ int CL007_IMPRESION::imprimir_texto(std::string texto, int modo, float pos_x,
     fallo(kNoTexto);
   }
   return impreso;
+}
+
+// The width of a text already in the font's encoding, up to its first NUL
+// byte as libharu prints it.
+float CL007_IMPRESION::medir(HPDF_Font con, const std::string& codificado,
+                             float tamano_texto) {
+  const char* c = codificado.c_str();
+  const HPDF_TextWidth medida =
+      HPDF_Font_TextWidth(con, reinterpret_cast<const HPDF_BYTE*>(c),
+                          static_cast<HPDF_UINT>(std::strlen(c)));
+  return static_cast<float>(medida.width) * tamano_texto / 1000;
+}
+
+float CL007_IMPRESION::ancho_texto(std::string texto, std::string nombre,
+                                   float tamano_texto) {
+  if (documento == nullptr) return 0;
+  empezar_paso();
+  if (!std::isfinite(tamano_texto)) {
+    registrar(kNoMedir);
+    return 0;
+  }
+  HPDF_Font con = fuente;  // between texts, the base font
+  if (!nombre.empty()) {
+    HPDF_Font otra = cargar_fuente(nombre);
+    if (otra != nullptr) con = otra;
+  }
+  if (con == nullptr) return 0;
+  return medir(con, nomina::detail::a_winansi(texto),
+               tamano_texto != 0 ? tamano_texto : tamano_base);
 }
 
 void CL007_IMPRESION::imprimir_linea(int modo, float x1, float y1, float x2,

@@ -54,7 +54,7 @@ class CL007_IMPRESION {
   std::string nombre_fuente;     // base font
   float tamano_base = 0;         // base font size
   HPDF_Page pagina = nullptr;    // current page; none before agregar_pagina
-  float x = 0;                   // position of the last text
+  float x = 0;                   // where the last text begins
   float y = 0;
   float desplazamiento = 0;  // push-down of this page's lines
   int paginas = 0;           // pages added
@@ -97,6 +97,28 @@ class CL007_IMPRESION {
   // imprimir texto pdf.".
   int imprimir_texto(std::string texto, int modo, float pos_x, float pos_y,
                      std::string nombre, float tamano_texto);
+
+  // As imprimir_texto, but the text ends at pos_x (imprimir_derecha) or is
+  // centred on it (imprimir_centrado), measured in the font and size it is
+  // printed in; x is then where the text begins. A column of amounts and a
+  // title centred on the page:
+  //   pdf.imprimir_derecha("7,500.00", 2, 480, 11, "", 8);
+  //   pdf.imprimir_derecha("937.50", 2, 480, 12, "", 8);
+  //   pdf.imprimir_centrado("RECIBO DE NÓMINA", 2, 306, 1, "Helvetica-Bold",
+  //   12);
+  int imprimir_derecha(std::string texto, int modo, float pos_x, float pos_y,
+                       std::string nombre, float tamano_texto);
+  int imprimir_centrado(std::string texto, int modo, float pos_x, float pos_y,
+                        std::string nombre, float tamano_texto);
+
+  // The width in points of `texto` printed in the font `nombre` ("": the
+  // base font) at the size tamano_texto (0: the base size), as the printing
+  // operations measure it; nothing is printed. 0 without a document or a
+  // usable font; 0 and mensaje "No es posible medir texto pdf." for a size
+  // that is NaN or infinite. An unknown name measures in the base font and
+  // sets mensaje.
+  //   pdf.ancho_texto("MMMM", "Courier", 10) == 24   // 4 x 600 / 1000 x 10
+  float ancho_texto(std::string texto, std::string nombre, float tamano_texto);
 
   // A straight line from (x1, y1) to (x2, y2); in modo 2 a horizontal one at
   // y(linea) + ajuste instead of y1 and y2. Grosor 0 is a black hairline;
@@ -148,7 +170,10 @@ class CL007_IMPRESION {
     float ancho = 0, alto = 0;  // pixels
   };
 
+  int imprimir(const std::string& texto, int modo, float pos_x, float pos_y,
+               const std::string& nombre, float tamano_texto, float alinear);
   HPDF_Font cargar_fuente(const std::string& nombre);
+  float medir(HPDF_Font con, const std::string& codificado, float tamano_texto);
   const ImagenGuardada* cargar_imagen(const std::string& ruta, int tipo);
   float y_linea(float linea) const;
   void empezar_paso() { paso_fallido_ = false; }
@@ -156,7 +181,8 @@ class CL007_IMPRESION {
   bool fallo(const std::string& texto);
   void soltar();
 
-  // The images of the open document, by path.
+  // The fonts and images of the open document, by name and by path.
+  std::unordered_map<std::string, HPDF_Font> fuentes_;
   std::unordered_map<std::string, ImagenGuardada> imagenes_;
   bool paso_fallido_ = false;  // the current step has counted its failure
 };

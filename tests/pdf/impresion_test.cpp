@@ -525,6 +525,85 @@ TEST_F(Impresion, VuelveALaFuenteBase) {
   }
 }
 
+// ---- Measured and aligned text
+
+// Widths come from the fonts' metrics (thousandths of the size): Courier's
+// glyphs are all 600, Helvetica's M 833, A 667, n and o 556.
+TEST_F(Impresion, AnchoDeTexto) {
+  CL007_IMPRESION pdf;
+  EXPECT_EQ(pdf.ancho_texto("MMMM", "", 0), 0);  // no document
+  abrir_carta(pdf);
+  const struct {
+    string texto, fuente;
+    float tamano;
+    double ancho;
+  } casos[] = {
+      {"MMMM", "Courier", 10, 24},
+      {"MMMM", "", 0, 33.32},  // the base font and size
+      {"MMMM", "Helvetica", 0, 33.32},
+      {"A\xC3\xB1o", "", 12, (667 + 556 + 556) * 0.012},  // UTF-8
+      {"A\xF1o", "", 12, (667 + 556 + 556) * 0.012},      // Latin
+      {"", "Times-Bold", 10, 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto + " " + c.fuente);
+    EXPECT_NEAR(pdf.ancho_texto(c.texto, c.fuente, c.tamano), c.ancho, 1e-4);
+  }
+  EXPECT_EQ(pdf.fallos, 0);
+  EXPECT_NEAR(pdf.ancho_texto("MMMM", "Inexistente", 0), 33.32, 1e-4);
+  EXPECT_EQ(pdf.mensaje, "No es posible cargar fuente pdf: Inexistente");
+  EXPECT_EQ(
+      pdf.ancho_texto("MMMM", "", std::numeric_limits<float>::quiet_NaN()), 0);
+  EXPECT_EQ(pdf.mensaje, "No es posible medir texto pdf.");
+  EXPECT_EQ(pdf.fallos, 2);
+  EXPECT_EQ(pdf.tamano, 10);  // measuring changes nothing
+  pdf.cerrar_documento();
+}
+
+// Amounts right-aligned on a column and titles centred on a point, in
+// proportional fonts: poppler finds each word's right edge (or middle) at the
+// given x.
+TEST_F(Impresion, TextoAlineadoALaDerechaYCentrado) {
+  CL007_IMPRESION pdf;
+  const string archivo = abrir_carta(pdf);
+  const struct {
+    const char* texto;
+    const char* fuente;
+    float tamano;
+  } importes[] = {{"7,500.00", "", 0},
+                  {"937.50", "", 8},
+                  {"1,102.40", "Helvetica-Bold", 0},
+                  {"11.11", "Times-Roman", 14},
+                  {"$1,250,000.00", "Times-BoldItalic", 9},
+                  {"Ma\xC3\xB1"
+                   "ana",
+                   "Courier", 10}};
+  float linea = 1;
+  for (const auto& i : importes) {
+    EXPECT_EQ(pdf.imprimir_derecha(i.texto, 2, 480, linea, i.fuente, i.tamano),
+              1);
+    EXPECT_NEAR(pdf.x, 480 - pdf.ancho_texto(i.texto, i.fuente, i.tamano),
+                1e-3);
+    pdf.imprimir_centrado(string("c") + i.texto, 1, 200, 700 - 20 * linea,
+                          i.fuente, i.tamano);
+    ++linea;
+  }
+  EXPECT_EQ(pdf.imprimir_derecha("fuera", 1, 480, 5, "", 0), 0);
+  pdf.cerrar_documento();
+  ASSERT_EQ(pdf.mensaje, "");
+
+  const Lectura l = leer_pdf(archivo);
+  for (const auto& i : importes) {
+    SCOPED_TRACE(i.texto);
+    const Palabra* derecha = buscar(l, i.texto);
+    ASSERT_NE(derecha, nullptr);
+    EXPECT_NEAR(derecha->x_max, 480, 0.5);
+    const Palabra* centrada = buscar(l, string("c") + i.texto);
+    ASSERT_NE(centrada, nullptr);
+    EXPECT_NEAR((centrada->x_min + centrada->x_max) / 2, 200, 0.5);
+  }
+}
+
 // ---- Encodings
 
 // UTF-8 and ISO-8859-1 texts print the same Spanish letters, in every family.

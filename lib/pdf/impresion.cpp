@@ -20,10 +20,13 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <utility>
 
+#include "nomina/dates/fechas.h"
 #include "nomina/pdf/winansi.h"
 
 namespace {
@@ -41,6 +44,8 @@ constexpr const char* kNoTexto = "No es posible imprimir texto pdf.";
 constexpr const char* kNoLinea = "No es posible imprimir linea pdf.";
 constexpr const char* kNoDibujar = "No es posible dibujar imagen pdf: ";
 constexpr const char* kNoMedir = "No es posible medir texto pdf.";
+constexpr const char* kNoInformacion =
+    "No es posible asignar informacion del documento pdf.";
 
 // libharu writes a NaN as garbage into the page's content, which spoils what
 // comes after it; such values never reach it.
@@ -250,6 +255,16 @@ void CL007_IMPRESION::soltar() {
   fuente = nullptr;
   fuentes_.clear();
   imagenes_.clear();
+  utf8_activo_ = false;
+}
+
+// libharu's UTF-8 encoder, for the TrueType fonts and, as the document's
+// current encoder, for the information strings (written as UTF-16).
+void CL007_IMPRESION::activar_utf8() {
+  if (utf8_activo_) return;
+  HPDF_UseUTFEncodings(documento);
+  HPDF_SetCurrentEncoder(documento, "UTF-8");
+  utf8_activo_ = true;
 }
 
 // One failure of the current step: its text replaces mensaje, and the step
@@ -310,6 +325,32 @@ int CL007_IMPRESION::abrir_documento(float ancho_pagina, float alto_pagina,
   nombre_fuente = fuente_base;
   tamano_base = tamano_fuente;
   return 0;
+}
+
+void CL007_IMPRESION::informacion_documento(std::string titulo,
+                                            std::string autor,
+                                            std::string creador) {
+  if (documento == nullptr) return;
+  empezar_paso();
+  activar_utf8();
+  const std::pair<HPDF_InfoType, const std::string*> textos[] = {
+      {HPDF_INFO_TITLE, &titulo},
+      {HPDF_INFO_AUTHOR, &autor},
+      {HPDF_INFO_CREATOR, &creador}};
+  for (const auto& [tipo, texto] : textos)
+    if (!texto->empty())
+      HPDF_SetInfoAttr(documento, tipo, nomina::detail::a_utf8(*texto).c_str());
+  const std::tm ahora = nomina::detail::leer_reloj();
+  HPDF_Date fecha{};
+  fecha.year = ahora.tm_year + 1900;
+  fecha.month = ahora.tm_mon + 1;
+  fecha.day = ahora.tm_mday;
+  fecha.hour = ahora.tm_hour;
+  fecha.minutes = ahora.tm_min;
+  fecha.seconds = std::min(ahora.tm_sec, 59);  // a leap second
+  fecha.ind = ' ';                             // no time zone
+  HPDF_SetInfoDateAttr(documento, HPDF_INFO_CREATION_DATE, fecha);
+  fallo(kNoInformacion);
 }
 
 void CL007_IMPRESION::agregar_pagina() {

@@ -81,6 +81,16 @@ class CL007_IMPRESION {
                       int orientacion_pagina, std::string fuente_base,
                       float tamano_fuente, std::string ruta);
 
+  // Title, author and creating program, as PDF readers show them, and the
+  // creation date: the present moment of the library's clock
+  // (nomina::detail::leer_reloj), local time without a time zone. An empty
+  // text leaves its entry as it is. Texts are UTF-8 or Latin, as for
+  // printing; libharu leaves out characters beyond U+FFFF.
+  //   pdf.informacion_documento("Recibo de nómina 2024-01", "Recursos Humanos",
+  //                             "recibos_nomina");
+  void informacion_documento(std::string titulo, std::string autor,
+                             std::string creador);
+
   // Adds a page, makes it current and resets x, y and desplazamiento. Does
   // nothing when no document is open.
   void agregar_pagina();
@@ -180,11 +190,13 @@ class CL007_IMPRESION {
   void registrar(const std::string& texto);
   bool fallo(const std::string& texto);
   void soltar();
+  void activar_utf8();
 
   // The fonts and images of the open document, by name and by path.
   std::unordered_map<std::string, HPDF_Font> fuentes_;
   std::unordered_map<std::string, ImagenGuardada> imagenes_;
   bool paso_fallido_ = false;  // the current step has counted its failure
+  bool utf8_activo_ = false;   // libharu's UTF-8 encodings are loaded
 };
 
 #endif  // NOMINA_PDF_IMPRESION_H

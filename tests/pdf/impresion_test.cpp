@@ -18,6 +18,7 @@
 
 #include "nomina/pdf/winansi.h"
 #include "support/hijo.h"
+#include "support/reloj.h"
 #include "support/temporal.h"
 
 namespace {
@@ -684,6 +685,75 @@ TEST(AWinansi, Casos) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EQ(nomina::detail::a_winansi(c.entrada), c.esperado);
   }
+}
+
+// a_utf8 is the way back: Windows-1252 bytes become UTF-8, valid UTF-8 stays.
+TEST(AUtf8, Casos) {
+  struct {
+    const char* nombre;
+    string entrada, esperado;
+  } casos[] = {
+      {"ascii", "Recibo 2024 |~", "Recibo 2024 |~"},
+      {"vacio", "", ""},
+      {"utf8 tal cual", "A\xC3\xB1o \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "A\xC3\xB1o \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"latin1", "A\xF1o \xD1", "A\xC3\xB1o \xC3\x91"},
+      {"zona 0x80-0x9F", "\x80\x97\x8A\x9F",
+       "\xE2\x82\xAC\xE2\x80\x94\xC5\xA0\xC5\xB8"},
+      {"sin caracter en 1252", "a\x81\x8D\x8F\x90\x9Dz", "a?????z"},
+      {"limites", "\xA0\xFF", "\xC2\xA0\xC3\xBF"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(nomina::detail::a_utf8(c.entrada), c.esperado);
+  }
+  // Every byte with a character in Windows-1252 comes back.
+  for (int b = 1; b < 256; ++b) {
+    if (b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) continue;
+    const string uno(1, static_cast<char>(b));
+    EXPECT_EQ(nomina::detail::a_winansi(nomina::detail::a_utf8(uno)), uno) << b;
+  }
+}
+
+// ---- Document information
+
+// Title, author and creator as readers show them, in UTF-8 or Latin, and the
+// creation date from the library's clock.
+TEST_F(Impresion, InformacionDelDocumento) {
+  RelojFijo reloj([] { return momento(2024, 1, 31, 14, 25, 30); });
+  CL007_IMPRESION pdf;
+  const string archivo = abrir_carta(pdf);
+  pdf.informacion_documento("Recibo de n\xC3\xB3mina \xE2\x80\x94 2024-01",
+                            "Jos\xE9 Ib\xE1\xF1\x65z", "recibos_nomina");
+  pdf.cerrar_documento();
+  ASSERT_EQ(pdf.mensaje, "");
+  Hijo h = ejecutar({"pdfinfo", "-rawdates", archivo});
+  EXPECT_NE(h.salida.find("Title:           Recibo de n\xC3\xB3mina "
+                          "\xE2\x80\x94 2024-01\n"),
+            string::npos)
+      << h.salida;
+  EXPECT_NE(h.salida.find("Author:          Jos\xC3\xA9 Ib\xC3\xA1\xC3\xB1"
+                          "ez\n"),
+            string::npos);
+  EXPECT_NE(h.salida.find("Creator:         recibos_nomina\n"), string::npos);
+  EXPECT_NE(h.salida.find("CreationDate:    D:20240131142530\n"), string::npos);
+
+  // Empty texts leave their entries out; without the call there is no date.
+  CL007_IMPRESION otro;
+  const string sin_titulo = ruta("sin_titulo.pdf");
+  otro.abrir_documento(0, 0, 1, "Helvetica", 10, sin_titulo);
+  otro.informacion_documento("", "", "recibos");
+  otro.agregar_pagina();
+  otro.cerrar_documento();
+  h = ejecutar({"pdfinfo", "-rawdates", sin_titulo});
+  EXPECT_EQ(h.salida.find("Title:"), string::npos);
+  EXPECT_EQ(h.salida.find("Author:"), string::npos);
+  EXPECT_NE(h.salida.find("Creator:         recibos\n"), string::npos);
+  otro.abrir_documento(0, 0, 1, "Helvetica", 10, sin_titulo);
+  otro.agregar_pagina();
+  otro.cerrar_documento();
+  h = ejecutar({"pdfinfo", "-rawdates", sin_titulo});
+  EXPECT_EQ(h.salida.find("CreationDate:"), string::npos) << h.salida;
 }
 
 // ---- Lines and images

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
@@ -46,6 +47,24 @@ constexpr const char* kNoDibujar = "No es posible dibujar imagen pdf: ";
 constexpr const char* kNoMedir = "No es posible medir texto pdf.";
 constexpr const char* kNoInformacion =
     "No es posible asignar informacion del documento pdf.";
+
+// A font named by the path of a TrueType file.
+bool es_truetype(const std::string& nombre) {
+  if (nombre.size() < 4) return false;
+  std::string fin = nombre.substr(nombre.size() - 4);
+  for (char& c : fin)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return fin == ".ttf";
+}
+
+// A text in the encoding of the font it is printed in: UTF-8 for the
+// TrueType fonts, Windows-1252 for the standard ones.
+std::string codificar(HPDF_Font fuente, const std::string& texto) {
+  const char* codificacion = HPDF_Font_GetEncodingName(fuente);
+  if (codificacion != nullptr && std::strcmp(codificacion, "UTF-8") == 0)
+    return nomina::detail::a_utf8(texto);
+  return nomina::detail::a_winansi(texto);
+}
 
 // libharu writes a NaN as garbage into the page's content, which spoils what
 // comes after it; such values never reach it.
@@ -287,8 +306,22 @@ bool CL007_IMPRESION::fallo(const std::string& texto) {
 HPDF_Font CL007_IMPRESION::cargar_fuente(const std::string& nombre) {
   const auto cargada = fuentes_.find(nombre);
   if (cargada != fuentes_.end()) return cargada->second;
-  HPDF_Font nueva = HPDF_GetFont(documento, nombre.c_str(), kCodificacion);
-  if (fallo(kNoFuente + nombre) || nueva == nullptr) return nullptr;
+  HPDF_Font nueva = nullptr;
+  if (es_truetype(nombre)) {
+    // Embedded; libharu writes only the glyphs the document uses.
+    const char* interno =
+        HPDF_LoadTTFontFromFile(documento, nombre.c_str(), HPDF_TRUE);
+    if (interno != nullptr) {
+      activar_utf8();
+      nueva = HPDF_GetFont(documento, interno, "UTF-8");
+    }
+  } else {
+    nueva = HPDF_GetFont(documento, nombre.c_str(), kCodificacion);
+  }
+  if (fallo(kNoFuente + nombre) || nueva == nullptr) {
+    registrar(kNoFuente + nombre);
+    return nullptr;
+  }
   fuentes_.emplace(nombre, nueva);
   return nueva;
 }
@@ -430,10 +463,10 @@ int CL007_IMPRESION::imprimir(const std::string& texto, int modo, float pos_x,
 
   int impreso = 0;
   if (y >= kMargen && fuente != nullptr) {
-    const std::string en_winansi = nomina::detail::a_winansi(texto);
-    if (alinear != 0) x -= alinear * medir(fuente, en_winansi, tamano);
+    const std::string codificado = codificar(fuente, texto);
+    if (alinear != 0) x -= alinear * medir(fuente, codificado, tamano);
     HPDF_Page_BeginText(pagina);
-    HPDF_Page_TextOut(pagina, x, y, en_winansi.c_str());
+    HPDF_Page_TextOut(pagina, x, y, codificado.c_str());
     HPDF_Page_EndText(pagina);
     impreso = fallo(kNoTexto) ? 0 : 1;
   }
@@ -472,7 +505,7 @@ float CL007_IMPRESION::ancho_texto(std::string texto, std::string nombre,
     if (otra != nullptr) con = otra;
   }
   if (con == nullptr) return 0;
-  return medir(con, nomina::detail::a_winansi(texto),
+  return medir(con, codificar(con, texto),
                tamano_texto != 0 ? tamano_texto : tamano_base);
 }
 

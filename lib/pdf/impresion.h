@@ -1,32 +1,41 @@
 // PDF documents through libharu: pages of US Letter size or of a given size,
-// text at a coordinate or on numbered lines, hairlines and grey bars, PNG and
-// JPEG images.
+// text at a coordinate or on numbered lines (left-aligned, right-aligned or
+// centred), hairlines and grey bars, PNG and JPEG images, document
+// information.
 //
 //   CL007_IMPRESION pdf;
 //   if (pdf.abrir_documento(0, 0, 1, "Helvetica", 10, "recibo.pdf") == 0) {
 //     pdf.agregar_pagina();
-//     pdf.imprimir_texto("Nómina", 2, 20, 1, "", 0);   // line 1, y = 762
-//     pdf.cerrar_documento();                           // mensaje: "" if saved
+//     pdf.imprimir_imagen("logo.png", 1, 96, 48, 496, 724);
+//     pdf.imprimir_texto("Nómina", 2, 20, 1, "", 0);      // line 1, y = 762
+//     pdf.imprimir_derecha("7,500.00", 2, 592, 3, "", 0);  // ends at x = 592
+//     pdf.cerrar_documento();
+//     if (!pdf.guardado || pdf.fallos > 0) std::puts(pdf.mensaje.c_str());
 //   }
 //
 // Coordinates and sizes are points (1/72 inch) from the bottom left corner.
-// Page contents and images are compressed.
+// Page contents, images and embedded fonts are compressed.
+//
+// Fonts: libharu's 14 standard fonts ("Helvetica", "Times-Roman",
+// "Courier-Bold", ...), not embedded, with the Windows-1252 (WinAnsi)
+// encoding; or a TrueType font named by the path of its file (a name ending
+// in ".ttf", such as "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+// embedded with the glyphs the document uses and written in UTF-8, so that
+// it prints any character of the Basic Multilingual Plane it has a glyph
+// for. Wherever a font name is asked for, either kind may be given. Texts may
+// be UTF-8 or 8-bit Latin (ISO-8859-1 / Windows-1252): a valid UTF-8 text is
+// read as UTF-8, any other as Windows-1252 bytes, so "Nómina" prints the same
+// either way. In a standard font a character Windows-1252 lacks prints as '?'.
+//
+// Margins: new pages start at x = 20, y = alto - 20, and nothing is printed
+// below y = 20. Line n (from 1, fractions allowed) has its baseline at
+//   y(n) = alto - 20 - tamano * n - (n - 1) - desplazamiento.
 //
 // Failures stay visible: a step that fails (an unknown font, an image that
 // cannot be loaded, a coordinate that is NaN, a file that cannot be written)
 // leaves its text in mensaje and adds 1 to fallos, and both keep their values
 // until the next abrir_documento, so a program may look once, after
-// cerrar_documento:
-//   pdf.cerrar_documento();
-//   if (!pdf.guardado || pdf.fallos > 0) { /* pdf.mensaje: the last failure */
-//   }
-// Fonts are libharu's 14 standard fonts ("Helvetica", "Times-Roman",
-// "Courier-Bold", ...), all loaded with the Windows-1252 (WinAnsi) encoding;
-// texts may be UTF-8 or 8-bit Latin (ISO-8859-1 / Windows-1252).
-//
-// Margins: new pages start at x = 20, y = alto - 20, and nothing is printed
-// below y = 20. Line n (from 1, fractions allowed) has its baseline at
-//   y(n) = alto - 20 - tamano * n - (n - 1) - desplazamiento.
+// cerrar_documento, as above.
 #ifndef NOMINA_PDF_IMPRESION_H
 #define NOMINA_PDF_IMPRESION_H
 
@@ -55,12 +64,12 @@ class CL007_IMPRESION {
   float tamano_base = 0;         // base font size
   HPDF_Page pagina = nullptr;    // current page; none before agregar_pagina
   float x = 0;                   // where the last text begins
-  float y = 0;
-  float desplazamiento = 0;  // push-down of this page's lines
-  int paginas = 0;           // pages added
-  std::string mensaje;       // text of the document's last failure, or ""
-  int fallos = 0;            // steps of the document that failed
-  bool guardado = false;     // whether cerrar_documento wrote the file
+  float y = 0;                   // and its baseline
+  float desplazamiento = 0;      // push-down of this page's lines
+  int paginas = 0;               // pages added
+  std::string mensaje;           // the document's last failure, or ""
+  int fallos = 0;                // steps of the document that failed
+  bool guardado = false;         // whether cerrar_documento wrote the file
 
   CL007_IMPRESION() = default;
   // A document never closed is released without being written.
@@ -71,12 +80,13 @@ class CL007_IMPRESION {
   // Creates the document that cerrar_documento writes to `ruta`; no page
   // exists yet. With a width or height of 0 the pages are US Letter (612 x
   // 792, or 792 x 612 when the orientation is not 1); otherwise every page is
-  // ancho_pagina x alto_pagina, whatever the orientation. Clears mensaje,
-  // fallos and guardado. 0 when opened; 1
-  // with mensaje "No es posible crear documento pdf." when a size is NaN or
-  // infinite or libharu cannot create it. An unknown base font still opens (0),
-  // sets mensaje "No es posible cargar fuente pdf: " + name, and texts without
-  // a font of their own are then not printed.
+  // ancho_pagina x alto_pagina, whatever the orientation. The base font is a
+  // standard font or a TrueType file (see above). Clears mensaje, fallos and
+  // guardado. 0 when opened; 1 with mensaje "No es posible crear documento
+  // pdf." when a size is NaN or infinite or libharu cannot create it. An
+  // unknown base font still opens (0), sets mensaje "No es posible cargar
+  // fuente pdf: " + name, and texts without a font of their own are then not
+  // printed.
   int abrir_documento(float ancho_pagina, float alto_pagina,
                       int orientacion_pagina, std::string fuente_base,
                       float tamano_fuente, std::string ruta);

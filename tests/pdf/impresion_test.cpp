@@ -649,6 +649,111 @@ TEST_F(Impresion, TextoAcentuadoEnUtf8YLatin1) {
   }
 }
 
+// ---- An embedded TrueType font
+
+const string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct FuenteListada {
+  string nombre, tipo, codificacion;
+  bool incrustada, subconjunto;
+};
+
+// The fonts of the file, from `pdffonts`.
+std::vector<FuenteListada> listar_fuentes(const string& ruta) {
+  std::vector<FuenteListada> r;
+  Hijo h = ejecutar({"pdffonts", ruta});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  std::istringstream in(h.salida);
+  string linea;
+  std::getline(in, linea);  // header
+  std::getline(in, linea);  // rule
+  while (std::getline(in, linea)) {
+    // Fixed columns: name 37, type 18, encoding 17, then emb sub uni.
+    auto campo = [&](std::size_t desde, std::size_t largo) {
+      string c = linea.substr(desde, largo);
+      return c.substr(0, c.find_last_not_of(' ') + 1);
+    };
+    r.push_back({campo(0, 36), campo(37, 17), campo(55, 16),
+                 linea.compare(72, 3, "yes") == 0,
+                 linea.compare(76, 3, "yes") == 0});
+  }
+  return r;
+}
+
+// A TrueType font named by its file is embedded (the glyphs used only) and
+// prints characters that Windows-1252 lacks; a Latin text prints as its
+// UTF-8 form; measuring and right alignment work as in the standard fonts.
+TEST_F(Impresion, FuenteTrueTypeIncrustada) {
+  const string lodz =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";                                             // Łódź
+  const string griego = "\xCE\xA9 " + lodz + " \xE2\x82\xAC";  // Ω Łódź €
+  CL007_IMPRESION pdf;
+  const string archivo = ruta("ttf.pdf");
+  ASSERT_EQ(pdf.abrir_documento(0, 0, 1, kDejaVu, 10, archivo), 0);
+  pdf.agregar_pagina();
+  EXPECT_EQ(pdf.imprimir_texto(griego, 2, 20, 1, "", 0), 1);
+  EXPECT_EQ(pdf.imprimir_texto("A\xF1o", 2, 20, 3, "", 12), 1);  // Latin
+  EXPECT_EQ(pdf.imprimir_texto("Helvetica", 2, 20, 5, "Helvetica", 0), 1);
+  EXPECT_EQ(pdf.imprimir_derecha("1,234.50", 2, 480, 7, "", 0), 1);
+  EXPECT_EQ(pdf.imprimir_derecha(lodz, 2, 480, 8, "", 14), 1);
+  const float ancho = pdf.ancho_texto("1,234.50", "", 0);
+  EXPECT_GT(ancho, 30);
+  EXPECT_NEAR(pdf.ancho_texto("1,234.50", kDejaVu, 20), 2 * ancho, 1e-3);
+  pdf.cerrar_documento();
+  ASSERT_EQ(pdf.mensaje, "");
+
+  const Lectura l = leer_pdf(archivo);
+  for (const string& palabra :
+       {string("\xCE\xA9"), lodz, string("\xE2\x82\xAC"), string("A\xC3\xB1o"),
+        string("Helvetica")})
+    EXPECT_NE(buscar(l, palabra), nullptr) << palabra;
+  ASSERT_NE(buscar(l, "1,234.50"), nullptr);
+  EXPECT_NEAR(buscar(l, "1,234.50")->x_max, 480, 0.5);
+  EXPECT_NEAR(buscar(l, "1,234.50")->x_max - buscar(l, "1,234.50")->x_min,
+              ancho, 0.5);
+  const Palabra* a_la_derecha = nullptr;
+  for (const Palabra& p : l.palabras)
+    if (p.texto == lodz && p.x_min > 300) a_la_derecha = &p;
+  ASSERT_NE(a_la_derecha, nullptr);
+  EXPECT_NEAR(a_la_derecha->x_max, 480, 0.5);
+
+  const auto fuentes = listar_fuentes(archivo);
+  ASSERT_EQ(fuentes.size(), 2u);
+  const FuenteListada* dejavu = nullptr;
+  for (const auto& f : fuentes) {
+    if (f.nombre.find("DejaVuSans") != string::npos) dejavu = &f;
+    if (f.nombre == "Helvetica") {
+      EXPECT_FALSE(f.incrustada);
+      EXPECT_EQ(f.codificacion, "WinAnsi");
+    }
+  }
+  ASSERT_NE(dejavu, nullptr);
+  EXPECT_TRUE(dejavu->incrustada);
+  EXPECT_TRUE(dejavu->subconjunto);
+  EXPECT_EQ(dejavu->codificacion, "Identity-H");
+  // Only the glyphs used: the font file alone is 740 KB.
+  EXPECT_LT(leer_archivo(archivo).size(), 120'000u);
+}
+
+TEST_F(Impresion, FuenteTrueTypeQueNoCarga) {
+  const string falsa = ruta("falsa.ttf");
+  ASSERT_TRUE(escribir_archivo(falsa, "esto no es una fuente\n"));
+  for (const string& nombre : {ruta("falta.ttf"), falsa}) {
+    SCOPED_TRACE(nombre);
+    CL007_IMPRESION pdf;
+    const string archivo = abrir_carta(pdf);
+    EXPECT_EQ(pdf.imprimir_texto("MMMM", 1, 20, 700, nombre, 0), 1);
+    EXPECT_EQ(pdf.mensaje, "No es posible cargar fuente pdf: " + nombre);
+    pdf.cerrar_documento();
+    EXPECT_TRUE(pdf.guardado);
+    ASSERT_NE(buscar(leer_pdf(archivo), "MMMM"), nullptr);
+    EXPECT_NEAR(buscar(leer_pdf(archivo), "MMMM")->x_max -
+                    buscar(leer_pdf(archivo), "MMMM")->x_min,
+                33.32, 0.05);
+  }
+}
+
 TEST(AWinansi, Casos) {
   struct {
     const char* nombre;

@@ -1489,4 +1489,28 @@ TEST_F(Impresion, PaginaDeMuestraRenderizada) {
   EXPECT_EQ(gris_png(imagen, 400, 792 - 400), 255);
 }
 
+#ifdef NOMINA_RECIBO_PDF
+// The example payslip: written whole, its amounts and totals ending on one
+// column, its logo stored once.
+TEST_F(Impresion, ReciboDeEjemplo) {
+  const string archivo = ruta("recibo.pdf");
+  Hijo h = ejecutar({NOMINA_RECIBO_PDF, archivo});
+  ASSERT_EQ(h.estado, 0) << h.salida;
+  EXPECT_EQ(h.salida, "Recibo escrito en: " + archivo + "\n");
+  const Lectura l = leer_pdf(archivo);
+  for (const char* importe : {"7,500.00", "937.50", "350.00", "8,787.50",
+                              "1,102.40", "215.60", "1,318.00", "7,469.50"}) {
+    SCOPED_TRACE(importe);
+    const Palabra* p = buscar(l, importe);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->x_max, 560, 0.5);
+  }
+  EXPECT_NE(buscar(l, "(SIETE"), nullptr);  // the net amount in words
+  EXPECT_EQ(listar_imagenes(archivo).size(), 1u);
+  EXPECT_NE(ejecutar({"pdfinfo", archivo})
+                .salida.find("Title:           Recibo de n\xC3\xB3mina"),
+            string::npos);
+}
+#endif
+
 }  // namespace

@@ -139,11 +139,39 @@ int muestras_png(unsigned tipo_color) {
   }
 }
 
+// The file without its gAMA chunks, or "" when it has none. libharu always
+// stored the samples as the file holds them, whatever gamma it declares;
+// libpng's simplified reader would correct them to sRGB, and the pages would
+// no longer look as they did.
+std::string sin_gama(const std::string& png) {
+  auto leer32 = [&](std::size_t p) {
+    std::uint32_t v = 0;
+    for (std::size_t i = p; i < p + 4; ++i)
+      v = (v << 8) | static_cast<unsigned char>(png[i]);
+    return v;
+  };
+  std::string resto;
+  std::size_t copiado = 0;
+  for (std::size_t p = 8; png.size() >= 12 && p <= png.size() - 12;) {
+    const std::uint64_t fin = p + 12 + std::uint64_t{leer32(p)};
+    if (fin > png.size()) break;
+    if (png.compare(p + 4, 4, "gAMA") == 0) {
+      resto.append(png, copiado, p - copiado);
+      copiado = static_cast<std::size_t>(fin);
+    }
+    p = static_cast<std::size_t>(fin);
+  }
+  if (copiado == 0) return resto;
+  return resto.append(png, copiado, std::string::npos);
+}
+
 // Decodes the whole file with libpng's simplified reader, which reports every
 // fault (bad header, bad filter, damaged or short compressed data, missing
 // chunks) as a failed call. 16-bit samples are taken as sRGB and reduced to
-// 8 bits; palettes are expanded.
-bool decodificar_png(const std::string& bytes, PixelesPng* p) {
+// 8 bits; palettes are expanded; a gAMA chunk is not applied.
+bool decodificar_png(const std::string& archivo, PixelesPng* p) {
+  const std::string sin = sin_gama(archivo);
+  const std::string& bytes = sin.empty() ? archivo : sin;
   png_image imagen{};
   imagen.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&imagen, bytes.data(), bytes.size())) {

@@ -151,8 +151,9 @@ class CL007_IMPRESION {
   // Draws a PNG (tipo 1) or JPEG (any other tipo) file with its lower left
   // corner at (pos_x, pos_y), shrunk to the box on each axis separately but
   // never drawn larger than one point per pixel. A PNG is decoded whole with
-  // libpng first and stored as 8-bit grey or RGB pixels, its alpha channel or
-  // transparent colour as a soft mask; a JPEG is stored as it is once libjpeg
+  // libpng first and stored as 8-bit grey or RGB pixels as the file holds
+  // them (a gAMA chunk is not applied), its alpha channel or transparent
+  // colour as a soft mask; a JPEG is stored as it is once libjpeg
   // has read its header (dimensions, 1, 3 or 4 components, a scan). A file
   // that fails (missing, not a regular file, not an image of that kind,
   // damaged or truncated) draws nothing and sets mensaje "No es posible

@@ -36,6 +36,7 @@ struct FormaPng {
   int profundidad = 8;
   bool entrelazado = false;
   bool transparente = false;  // a tRNS chunk: palette alphas, or one colour
+  double gama = 0;            // a gAMA chunk with that gamma, when not 0
 };
 
 // The 8-bit sample k of pixel (i, j); the alpha sample is the last one.
@@ -71,6 +72,7 @@ bool escribir_png(const string& ruta, int ancho, int alto,
                 static_cast<png_byte>(c * 53 % 256)};
     alfas[c] = static_cast<png_byte>(c * 17);
   }
+  if (forma.gama != 0) png_set_gAMA(png, info, forma.gama);
   if (paleta) png_set_PLTE(png, info, tabla, colores);
   if (paleta && forma.transparente)
     png_set_tRNS(png, info, alfas, colores, nullptr);
@@ -1137,6 +1139,10 @@ TEST_F(Impresion, ImagenesSeVenComoConElCargadorDeLibharu) {
       {"paleta 8 con tRNS", {PNG_COLOR_TYPE_PALETTE, 8, false, true}},
       {"RGBA 8", {PNG_COLOR_TYPE_RGBA, 8}},
       {"gris y alfa 8", {PNG_COLOR_TYPE_GRAY_ALPHA, 8}},
+      // libharu never applied a file's gamma; neither does the class.
+      {"RGB 8 con gAMA 1.0", {PNG_COLOR_TYPE_RGB, 8, false, false, 1.0}},
+      {"gris 8 con gAMA 1/1.8",
+       {PNG_COLOR_TYPE_GRAY, 8, false, false, 1 / 1.8}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -66,6 +66,24 @@ std::string codificar(HPDF_Font fuente, const std::string& texto) {
   return nomina::detail::a_winansi(texto);
 }
 
+// The moment as a PDF date, local time without a time zone; false when a
+// field is out of its range (libharu checks the day against the month).
+bool fecha_pdf(const std::tm& t, HPDF_Date* fecha) {
+  const long long anio = t.tm_year + 1900LL, mes = t.tm_mon + 1LL;
+  if (anio < 1 || anio > 9999 || mes < 1 || mes > 12 || t.tm_mday < 1 ||
+      t.tm_mday > 31 || t.tm_hour < 0 || t.tm_hour > 23 || t.tm_min < 0 ||
+      t.tm_min > 59 || t.tm_sec < 0 || t.tm_sec > 60)
+    return false;
+  fecha->year = static_cast<HPDF_INT>(anio);
+  fecha->month = static_cast<HPDF_INT>(mes);
+  fecha->day = t.tm_mday;
+  fecha->hour = t.tm_hour;
+  fecha->minutes = t.tm_min;
+  fecha->seconds = std::min(t.tm_sec, 59);  // a leap second
+  fecha->ind = ' ';
+  return true;
+}
+
 // libharu writes a NaN as garbage into the page's content, which spoils what
 // comes after it; such values never reach it.
 bool finitos(std::initializer_list<float> valores) {
@@ -401,16 +419,11 @@ void CL007_IMPRESION::informacion_documento(std::string titulo,
   for (const auto& [tipo, texto] : textos)
     if (!texto->empty())
       HPDF_SetInfoAttr(documento, tipo, nomina::detail::a_utf8(*texto).c_str());
-  const std::tm ahora = nomina::detail::leer_reloj();
   HPDF_Date fecha{};
-  fecha.year = ahora.tm_year + 1900;
-  fecha.month = ahora.tm_mon + 1;
-  fecha.day = ahora.tm_mday;
-  fecha.hour = ahora.tm_hour;
-  fecha.minutes = ahora.tm_min;
-  fecha.seconds = std::min(ahora.tm_sec, 59);  // a leap second
-  fecha.ind = ' ';                             // no time zone
-  HPDF_SetInfoDateAttr(documento, HPDF_INFO_CREATION_DATE, fecha);
+  if (fecha_pdf(nomina::detail::leer_reloj(), &fecha))
+    HPDF_SetInfoDateAttr(documento, HPDF_INFO_CREATION_DATE, fecha);
+  else
+    registrar(kNoInformacion);
   fallo(kNoInformacion);
 }
 

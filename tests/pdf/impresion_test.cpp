@@ -861,6 +861,19 @@ TEST_F(Impresion, InformacionDelDocumento) {
   otro.cerrar_documento();
   h = ejecutar({"pdfinfo", "-rawdates", sin_titulo});
   EXPECT_EQ(h.salida.find("CreationDate:"), string::npos) << h.salida;
+
+  // A clock that gives no real moment leaves the date out and says so.
+  RelojFijo roto([] { return momento(2024, 2, 30, 25, 0, 0); });
+  otro.abrir_documento(0, 0, 1, "Helvetica", 10, sin_titulo);
+  otro.informacion_documento("Recibo", "", "");
+  EXPECT_EQ(otro.mensaje,
+            "No es posible asignar informacion del documento pdf.");
+  otro.agregar_pagina();
+  otro.cerrar_documento();
+  EXPECT_TRUE(otro.guardado);
+  h = ejecutar({"pdfinfo", "-rawdates", sin_titulo});
+  EXPECT_EQ(h.salida.find("CreationDate:"), string::npos) << h.salida;
+  EXPECT_NE(h.salida.find("Title:           Recibo\n"), string::npos);
 }
 
 // ---- Lines and images

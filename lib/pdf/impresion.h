@@ -124,8 +124,7 @@ class CL007_IMPRESION {
   // title centred on the page:
   //   pdf.imprimir_derecha("7,500.00", 2, 480, 11, "", 8);
   //   pdf.imprimir_derecha("937.50", 2, 480, 12, "", 8);
-  //   pdf.imprimir_centrado("RECIBO DE NÓMINA", 2, 306, 1, "Helvetica-Bold",
-  //   12);
+  //   pdf.imprimir_centrado("RECIBO", 2, 306, 1, "Helvetica-Bold", 12);
   int imprimir_derecha(std::string texto, int modo, float pos_x, float pos_y,
                        std::string nombre, float tamano_texto);
   int imprimir_centrado(std::string texto, int modo, float pos_x, float pos_y,

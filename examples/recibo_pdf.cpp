@@ -1,113 +1,85 @@
 // A one-page payslip printed with CL007_IMPRESION: a logo, a grey header bar,
-// lines of text in two sizes, accented names and the net amount in words.
+// lines of text in two sizes, accented names, the perceptions and deductions
+// with their amounts right-aligned on one column, their totals, the net
+// amount and the net amount in words.
 //
 //   recibo_pdf [salida.pdf]        (default: recibo.pdf)
 //
-// The source is UTF-8, as the texts it prints. The logo is a small PNG that the
-// program writes next to the PDF before printing it, so the example needs no
-// files of its own.
-#include <nomina.h>
+// The source is UTF-8, as the texts it prints. The logo is a small PNG that
+// the program writes with libpng next to the PDF before printing it, so the
+// example needs no files of its own. Exit status 0 when the payslip was
+// written whole; 1, with the reason, otherwise.
+#include <nomina/nomina.h>
+#include <png.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+NOMINA_PROGRAMA("recibo_pdf");
+
 namespace {
-
-// ---- A minimal PNG writer (RGB, 8 bits, stored deflate blocks) ----------
-
-std::uint32_t crc32(const std::string& datos) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : datos) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k)
-      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void poner32(std::string& s, std::uint32_t v) {
-  for (int desp = 24; desp >= 0; desp -= 8)
-    s.push_back(static_cast<char>(v >> desp));
-}
-
-void trozo(std::string& png, const char* tipo, const std::string& datos) {
-  poner32(png, static_cast<std::uint32_t>(datos.size()));
-  const std::string cuerpo = tipo + datos;
-  png += cuerpo;
-  poner32(png, crc32(cuerpo));
-}
-
-// zlib stream of `crudo` in uncompressed blocks of at most 65535 bytes.
-std::string zlib_sin_comprimir(const std::string& crudo) {
-  std::string z = "\x78\x01";
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(65535, crudo.size() - pos);
-    const bool ultimo = pos + n == crudo.size();
-    z.push_back(ultimo ? 1 : 0);
-    z.push_back(static_cast<char>(n & 0xFF));
-    z.push_back(static_cast<char>(n >> 8));
-    z.push_back(static_cast<char>(~n & 0xFF));
-    z.push_back(static_cast<char>((~n >> 8) & 0xFF));
-    z.append(crudo, pos, n);
-    pos += n;
-  } while (pos < crudo.size());
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : crudo) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  poner32(z, (b << 16) | a);
-  return z;
-}
 
 // A 96 x 48 logo: a dark blue field with a lighter diagonal band.
 bool escribir_logo(const std::string& ruta) {
-  const int ancho = 96, alto = 48;
-  std::string crudo;
-  for (int j = 0; j < alto; ++j) {
-    crudo.push_back('\0');  // no filter
-    for (int i = 0; i < ancho; ++i) {
+  png_image imagen{};
+  imagen.version = PNG_IMAGE_VERSION;
+  imagen.width = 96;
+  imagen.height = 48;
+  imagen.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> pixeles(PNG_IMAGE_SIZE(imagen));
+  for (int j = 0; j < 48; ++j)
+    for (int i = 0; i < 96; ++i) {
       const bool banda = (i - 2 * j + 96) % 48 < 12;
-      crudo.push_back(static_cast<char>(banda ? 120 : 20));
-      crudo.push_back(static_cast<char>(banda ? 170 : 50));
-      crudo.push_back(static_cast<char>(banda ? 230 : 110));
+      png_byte* p = &pixeles[3 * (j * 96 + i)];
+      p[0] = banda ? 120 : 20;
+      p[1] = banda ? 170 : 50;
+      p[2] = banda ? 230 : 110;
     }
-  }
-  std::string cabecera;
-  poner32(cabecera, ancho);
-  poner32(cabecera, alto);
-  cabecera += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-  std::string png = "\x89PNG\r\n\x1a\n";
-  trozo(png, "IHDR", cabecera);
-  trozo(png, "IDAT", zlib_sin_comprimir(crudo));
-  trozo(png, "IEND", "");
-  std::ofstream f(ruta, std::ios::binary);
-  f << png;
-  return static_cast<bool>(f.flush());
+  return png_image_write_to_file(&imagen, ruta.c_str(), 0, pixeles.data(), 0,
+                                 nullptr) != 0;
 }
 
-// ---- The payslip ------------------------------------------------------------
+// An amount in cents as the payslip prints it: "7,500.00", "-215.60".
+std::string importe(long long centavos) {
+  const bool negativo = centavos < 0;
+  const unsigned long long c =
+      negativo ? 0ull - static_cast<unsigned long long>(centavos)
+               : static_cast<unsigned long long>(centavos);
+  std::string enteros = std::to_string(c / 100);
+  for (int p = static_cast<int>(enteros.size()) - 3; p > 0; p -= 3)
+    enteros.insert(static_cast<std::size_t>(p), ",");
+  const unsigned long long resto = c % 100;
+  return (negativo ? "-" : "") + enteros + (resto < 10 ? ".0" : ".") +
+         std::to_string(resto);
+}
+
+// The same amount without separators, for numtxt_importe: "7469.50".
+std::string sin_comas(long long centavos) {
+  std::string texto;
+  for (char c : importe(centavos))
+    if (c != ',') texto.push_back(c);
+  return texto;
+}
 
 struct Concepto {
   const char* clave;
   const char* descripcion;
-  const char* importe;
+  long long centavos;
 };
 
-constexpr Concepto kPercepciones[] = {
-    {"P001", "Sueldo quincenal", "7,500.00"},
-    {"P010", "Prima vacacional", "937.50"},
-    {"P022", "Compensación por años de servicio", "350.00"},
+const std::vector<Concepto> kPercepciones = {
+    {"P001", "Sueldo quincenal", 750000},
+    {"P010", "Prima vacacional", 93750},
+    {"P022", "Compensación por años de servicio", 35000},
 };
-constexpr Concepto kDeducciones[] = {
-    {"D001", "ISR retenido", "1,102.40"},
-    {"D002", "Cuota obrera IMSS", "215.60"},
+const std::vector<Concepto> kDeducciones = {
+    {"D001", "ISR retenido", 110240},
+    {"D002", "Cuota obrera IMSS", 21560},
 };
+
+// Right edge of the amounts' column, and of the page's text.
+constexpr float kColumna = 560;
 
 }  // namespace
 
@@ -124,6 +96,9 @@ int main(int argc, char** argv) {
     std::printf("%s\n", pdf.mensaje.c_str());
     return 1;
   }
+  pdf.informacion_documento("Recibo de nómina - Quincena 01/2024",
+                            "Construcciones del Bajío, S.A. de C.V.",
+                            "recibo_pdf");
   pdf.agregar_pagina();
 
   // Header: logo at the top right, company in a larger bold face, grey bar.
@@ -143,40 +118,52 @@ int main(int argc, char** argv) {
       "Periodo: 01/01/2024 al 15/01/2024   Puesto: Jefa de almacén", 2, 20, 8,
       "", 0);
 
-  // Detail lines in a smaller size, amounts right-aligned by hand in Courier.
+  // Detail lines in a smaller size, each amount ending on the column; the
+  // total of each group under it, in bold.
   float linea = 10;
-  auto detalle = [&](const char* titulo, const auto& conceptos) {
+  auto detalle = [&](const char* titulo, const char* total,
+                     const std::vector<Concepto>& conceptos) {
     pdf.imprimir_texto(titulo, 2, 20, linea, "Helvetica-Bold", 0);
     pdf.imprimir_linea(2, 20, 0, 592, 0, linea, 0, -3);
     ++linea;
+    long long suma = 0;
     for (const Concepto& c : conceptos) {
       pdf.imprimir_texto(c.clave, 2, 30, linea, "", 8);
       pdf.imprimir_texto(c.descripcion, 2, 70, linea, "", 8);
-      pdf.imprimir_texto(CL002_CADENAS::justificar(c.importe, 12, ' '), 2, 480,
-                         linea, "Courier", 8);
+      pdf.imprimir_derecha(importe(c.centavos), 2, kColumna, linea, "", 8);
+      suma += c.centavos;
       ++linea;
     }
-    ++linea;
+    pdf.imprimir_texto(total, 2, 70, linea, "Helvetica-Bold", 8);
+    pdf.imprimir_derecha(importe(suma), 2, kColumna, linea, "Helvetica-Bold",
+                         8);
+    linea += 2;
+    return suma;
   };
-  detalle("Percepciones", kPercepciones);
-  detalle("Deducciones", kDeducciones);
+  const long long percepciones =
+      detalle("Percepciones", "Total de percepciones", kPercepciones);
+  const long long deducciones =
+      detalle("Deducciones", "Total de deducciones", kDeducciones);
+  const long long neto = percepciones - deducciones;
 
   pdf.imprimir_linea(2, 20, 0, 592, 0, linea, 14, 3);
   pdf.imprimir_texto("Neto a pagar:", 2, 24, linea, "Helvetica-Bold", 0);
-  pdf.imprimir_texto(CL002_CADENAS::justificar("7,469.50", 12, ' '), 2, 462,
-                     linea, "Courier-Bold", 0);
+  pdf.imprimir_derecha(importe(neto), 2, kColumna, linea, "Helvetica-Bold", 0);
   linea += 2;
   // The net amount in words.
-  pdf.imprimir_texto("(" + CL001_NUMEROS::numtxt_importe("7469.50", 1) + ")", 2,
-                     20, linea, "", 8);
+  pdf.imprimir_texto(
+      "(" + CL001_NUMEROS::numtxt_importe(sin_comas(neto), 1) + ")", 2, 20,
+      linea, "", 8);
 
   linea += 6;
   pdf.imprimir_linea(2, 200, 0, 412, 0, linea, 0, 12);
-  pdf.imprimir_texto("Firma de conformidad del empleado", 2, 232, linea, "", 8);
+  pdf.imprimir_centrado("Firma de conformidad del empleado", 2, 306, linea, "",
+                        8);
 
   pdf.cerrar_documento();
   std::remove(logo.c_str());
-  if (!pdf.mensaje.empty()) {
+  // A failure of any step (the logo, a font) is still there after closing.
+  if (!pdf.guardado || pdf.fallos > 0) {
     std::printf("%s\n", pdf.mensaje.c_str());
     return 1;
   }

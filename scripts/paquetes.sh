@@ -19,7 +19,8 @@ declare -A GRUPOS=(
   [demo]="cmake ninja-build make g++"
   [pruebas]="clang libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev
              libxml2-utils gawk time python3 mariadb-server mariadb-client lighttpd
-             s-nail python3-aiosmtpd poppler-utils libc-bin dpkg-dev lintian file"
+             s-nail python3-aiosmtpd poppler-utils libc-bin zlib1g-dev
+             fonts-dejavu-core dpkg-dev lintian file"
   [suite]="mariadb-server mariadb-client lighttpd s-nail python3 python3-aiosmtpd"
   [paquete]="dpkg-dev lintian file"
   [cluster]="galera-4 mariadb-server mariadb-client mariadb-backup socat"

@@ -29,6 +29,27 @@ char a_byte(char32_t c) {
   return '?';
 }
 
+// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+void poner_utf8(char32_t c, std::string& salida) {
+  if (c < 0x80) {
+    salida.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    salida.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    salida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    salida.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    salida.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    salida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+char32_t de_byte(unsigned char b) {
+  if (b < 0x80 || b >= 0xA0) return b;
+  for (const Glifo& g : kZonaC1)
+    if (g.byte == b) return g.caracter;
+  return '?';
+}
+
 }  // namespace
 
 std::string a_winansi(const std::string& texto) {
@@ -47,6 +68,14 @@ std::string a_winansi(const std::string& texto) {
     salida.push_back(a_byte(c));
     i += largo;
   }
+  return salida;
+}
+
+std::string a_utf8(const std::string& texto) {
+  if (utf8_valido(texto)) return texto;
+  std::string salida;
+  salida.reserve(texto.size() * 2);
+  for (unsigned char b : texto) poner_utf8(de_byte(b), salida);
   return salida;
 }
 

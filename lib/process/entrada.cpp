@@ -74,6 +74,7 @@ bool tiene(const std::string& texto, const char* separador, int n) {
 // The CGI form: the parameters are the '&'-terminated fields of the query
 // string. Returns the refusal, or nullptr.
 const char* leer_consulta() {
+  nomina::detail::tomar_forma_cgi();  // messages go into a page from now on
   entorno.consulta = CL002_CADENAS::conver_char(variable("QUERY_STRING"), 1);
   entorno.metodo = variable("REQUEST_METHOD");
   entorno.ip_cliente = variable("REMOTE_ADDR");

@@ -16,8 +16,9 @@
 //
 // argc < 2: refused (100). argc == 2: the CGI form; the one argument is
 // ignored and the parameters are the '&'-terminated fields of QUERY_STRING,
-// decoded with conver_char mode 1 (also fills `entorno`). argc > 2: the
-// command line form, arguments 1 to 5, later ones ignored; t_apl becomes 1.
+// decoded with conver_char mode 1 (also fills `entorno`); from then on
+// mensajes writes its lines HTML-escaped. argc > 2: the command line form,
+// arguments 1 to 5, later ones ignored; t_apl becomes 1.
 // Parameter 1 is the connection string (11 '|'-terminated fields: server,
 // user, password, port, company database, 6, 7, historical database, 9, 10,
 // 11; a port of 0, empty or not a number is 3306), parameter 2 the process

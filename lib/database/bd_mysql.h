@@ -113,8 +113,19 @@ class CL005_BD_MYSQL {
   int existe(int tipo, std::string esquema, std::string tabla,
              std::string condicion);
 
-  // The value as an SQL string literal for this session's server: the
-  // backslash is escaped unless the server last reported NO_BACKSLASH_ESCAPES.
+  // The value as an SQL string literal for this session's server, safe in
+  // whatever character set the session is in (utf8mb4 unless a statement or
+  // the client library changed it): sql_literal, with backslashes left alone
+  // when the server last reported NO_BACKSLASH_ESCAPES. Only a value with a
+  // byte of 0x80 or above directly before a backslash depends on the set:
+  // for it the server is asked which set it reads the session in (one query
+  // of its own; a held result stays held). Where that set may take the two
+  // bytes as one character (gbk, big5, sjis, cp932, gb18030) the value is
+  // escaped by the client library for that set, or, when the library was
+  // not told of the set (a SET NAMES the server did not report), written in
+  // hexadecimal as characters of the set, "_gbk X'BF5C'" (the server then
+  // refuses a value that is not text of the set). On a session that is not
+  // connected such a value is written as bytes, "X'BF5C'".
   std::string literal(const std::string& valor);
 
   // Seconds that conectar_sgbd waits for the server before it gives up.

@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "nomina/database/sql.h"
 #include "nomina/numbers/numeros.h"
@@ -25,12 +26,15 @@ const char kFueraDeRango[] =
 // they reach the server and come back unchanged.
 const char kJuegoCaracteres[] = "utf8mb4";
 
-// A fresh handle with the connect timeout set.
+// A fresh handle with the connect, read and write timeouts set.
 MYSQL* nuevo_handle() {
   MYSQL* m = mysql_init(nullptr);
   if (m != nullptr) {
     unsigned int segundos = CL005_BD_MYSQL::segundos_conexion;
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &segundos);
+    unsigned int espera = CL005_BD_MYSQL::segundos_espera();
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &espera);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &espera);
   }
   return m;
 }
@@ -78,6 +82,20 @@ void descartar_siguientes(MYSQL* m) {
 }
 
 }  // namespace
+
+unsigned int CL005_BD_MYSQL::segundos_espera() {
+  constexpr unsigned long kMaximo = 86400;
+  const char* texto = std::getenv("NOMINA_SGBD_SEGUNDOS");
+  if (texto == nullptr || *texto < '1' || *texto > '9')
+    return segundos_espera_predeterminados;
+  unsigned long valor = 0;
+  for (const char* c = texto; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return segundos_espera_predeterminados;
+    valor = valor * 10 + static_cast<unsigned long>(*c - '0');
+    if (valor > kMaximo) return segundos_espera_predeterminados;
+  }
+  return static_cast<unsigned int>(valor);
+}
 
 CL005_BD_MYSQL::CL005_BD_MYSQL()
     : conexion(nuevo_handle()),

@@ -12,8 +12,9 @@
 //
 // Every operation reports failure as a value and leaves a Spanish text in
 // `mensaje`. The connection's character set is utf8mb4, so UTF-8 texts go to
-// the server and come back byte for byte, and connecting gives up after
-// CL005_BD_MYSQL::segundos_conexion seconds when the host does not answer.
+// the server and come back byte for byte. Connecting gives up after
+// CL005_BD_MYSQL::segundos_conexion seconds when the host does not answer,
+// and a read or write after CL005_BD_MYSQL::segundos_espera().
 #ifndef NOMINA_DATABASE_BD_MYSQL_H
 #define NOMINA_DATABASE_BD_MYSQL_H
 
@@ -130,6 +131,19 @@ class CL005_BD_MYSQL {
 
   // Seconds that conectar_sgbd waits for the server before it gives up.
   static constexpr unsigned int segundos_conexion = 5;
+
+  // Seconds that one read from the server, or one write to it, may wait
+  // before the session gives up: a server that stops answering (stalled,
+  // stopped, its host gone) fails the statement with the "no responde" or
+  // "No es posible ejecutar la instruccion" text instead of holding the
+  // program. A statement whose first answer takes longer fails the same way.
+  // 60 seconds, or the environment variable NOMINA_SGBD_SEGUNDOS when it
+  // holds a whole number from 1 to 86400 (anything else is ignored), read
+  // here, when each session's handle is made.
+  //
+  //   NOMINA_SGBD_SEGUNDOS=300 ./programa ...   // slow reports
+  static constexpr unsigned int segundos_espera_predeterminados = 60;
+  static unsigned int segundos_espera();
 
  private:
   // Where each row of the held result starts, filled on the first

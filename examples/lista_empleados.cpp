@@ -38,33 +38,6 @@ namespace {
 const char* const kColumnas[] = {"ID_EMPLEADO", "APELLIDO_PATERNO",
                                  "APELLIDO_MATERNO", "NOMBRE"};
 
-// Text from the database made safe to stand in HTML.
-std::string html(const std::string& texto) {
-  std::string salida;
-  for (char c : texto) {
-    switch (c) {
-      case '&':
-        salida += "&amp;";
-        break;
-      case '<':
-        salida += "&lt;";
-        break;
-      case '>':
-        salida += "&gt;";
-        break;
-      case '"':
-        salida += "&quot;";
-        break;
-      case '\'':
-        salida += "&#39;";
-        break;
-      default:
-        salida += c;
-    }
-  }
-  return salida;
-}
-
 void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
   std::string texto;
   if (cgi) {
@@ -77,7 +50,7 @@ void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
     texto += cgi ? "<tr>" : "";
     for (const char* columna : kColumnas) {
       const std::string valor = sesion.valor_campo(columna, r);
-      texto += cgi ? "<td>" + html(valor) + "</td>" : valor + "|";
+      texto += cgi ? "<td>" + html_texto(valor) + "</td>" : valor + "|";
     }
     texto += cgi ? "</tr>\n" : "\n";
   }
@@ -85,14 +58,13 @@ void imprimir(CL005_BD_MYSQL& sesion, bool cgi) {
       "Empleados: " + CL001_NUMEROS::conver_str(sesion.num_registros);
   if (cgi)
     texto += "</table>\n<p>" + total +
-             "</p>\n<p>Cliente: " + html(entorno.ip_cliente) + "</p>\n";
+             "</p>\n<p>Cliente: " + html_texto(entorno.ip_cliente) + "</p>\n";
   else
     texto += total + "\n";
   if (cgi) {
-    // The page goes out through mensajes, which puts the once-per-process
-    // header in front unless a message already did; it ends the last line.
-    texto.pop_back();
-    mensajes(texto);
+    // The header goes in front unless a message already wrote it; every
+    // value in the page went through html_texto.
+    pagina_html(texto);
   } else {
     std::cout << texto << std::flush;
   }

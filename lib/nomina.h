@@ -33,6 +33,7 @@
 #include "nomina/audit/archivo_mensajes.h"
 #include "nomina/audit/bitacora.h"
 #include "nomina/context/contexto.h"
+#include "nomina/context/html.h"
 #include "nomina/process/empresas.h"
 #include "nomina/process/entrada.h"
 #include "nomina/process/identificador.h"

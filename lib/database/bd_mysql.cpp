@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "nomina/database/sql.h"
 #include "nomina/numbers/numeros.h"
@@ -25,12 +26,15 @@ const char kFueraDeRango[] =
 // they reach the server and come back unchanged.
 const char kJuegoCaracteres[] = "utf8mb4";
 
-// A fresh handle with the connect timeout set.
+// A fresh handle with the connect, read and write timeouts set.
 MYSQL* nuevo_handle() {
   MYSQL* m = mysql_init(nullptr);
   if (m != nullptr) {
     unsigned int segundos = CL005_BD_MYSQL::segundos_conexion;
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &segundos);
+    unsigned int espera = CL005_BD_MYSQL::segundos_espera();
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &espera);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &espera);
   }
   return m;
 }
@@ -99,6 +103,20 @@ void descartar_siguientes(MYSQL* m) {
 }
 
 }  // namespace
+
+unsigned int CL005_BD_MYSQL::segundos_espera() {
+  constexpr unsigned long kMaximo = 86400;
+  const char* texto = std::getenv("NOMINA_SGBD_SEGUNDOS");
+  if (texto == nullptr || *texto < '1' || *texto > '9')
+    return segundos_espera_predeterminados;
+  unsigned long valor = 0;
+  for (const char* c = texto; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return segundos_espera_predeterminados;
+    valor = valor * 10 + static_cast<unsigned long>(*c - '0');
+    if (valor > kMaximo) return segundos_espera_predeterminados;
+  }
+  return static_cast<unsigned int>(valor);
+}
 
 CL005_BD_MYSQL::CL005_BD_MYSQL()
     : conexion(nuevo_handle()),
@@ -439,9 +457,82 @@ int CL005_BD_MYSQL::existe(int tipo, std::string esquema, std::string tabla,
   return ejecutar_isql(1, consulta) == 1 ? num_registros : 0;
 }
 
+namespace {
+
+// A byte of 0x80 or above directly before a backslash. It is the one place
+// where doubling quotes and backslashes depends on the client character
+// set: in gbk, big5, sjis and cp932 a backslash can be the second byte of a
+// character, so the server would take "\xbf\x5c" as one character and the
+// added backslash would escape what follows. A quote is never such a second
+// byte, and the byte before an added backslash is the value's own.
+bool barra_tras_byte_alto(const std::string& valor) {
+  for (std::size_t i = 1; i < valor.size(); ++i) {
+    if (valor[i] == '\\' && static_cast<unsigned char>(valor[i - 1]) >= 0x80)
+      return true;
+  }
+  return false;
+}
+
+// The character set in which the server reads this session's statements,
+// asked with a query of its own (a result held by the session stays held):
+// a SET NAMES statement may have changed it without the client library's
+// knowing. The empty text when the server cannot be asked.
+std::string juego_del_cliente(MYSQL* m) {
+  static const char kConsulta[] = "select @@character_set_client";
+  if (mysql_real_query(m, kConsulta, sizeof kConsulta - 1) != 0)
+    return std::string();
+  MYSQL_RES* r = mysql_store_result(m);
+  if (r == nullptr) return std::string();
+  MYSQL_ROW fila = mysql_fetch_row(r);
+  std::string juego = fila != nullptr && fila[0] != nullptr ? fila[0] : "";
+  mysql_free_result(r);
+  return juego;
+}
+
+// Whether `juego` has characters of a byte of 0x80 or above and a backslash,
+// by the client library's table of that set; a set the library does not
+// know is taken as one that may.
+bool barra_como_segundo_byte(const std::string& juego) {
+  const MARIADB_CHARSET_INFO* info = mariadb_get_charset_by_name(juego.c_str());
+  if (info == nullptr) return true;
+  if (info->char_maxlen <= 1 || info->mb_valid == nullptr) return false;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const char par[2] = {static_cast<char>(b), '\\'};
+    if (info->mb_valid(par, par + 2) == 2) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string CL005_BD_MYSQL::literal(const std::string& valor) {
   bool sin_escapes =
       conexion != nullptr &&
       (conexion->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) != 0;
-  return sql_literal(valor, sin_escapes);
+  // Without backslash escapes only quotes are doubled, which no character
+  // set can undo; with them, only a backslash after a high byte needs the
+  // session's character set.
+  if (sin_escapes || !barra_tras_byte_alto(valor)) {
+    return sql_literal(valor, sin_escapes);
+  }
+  const std::string juego = conectado == 1 && conexion != nullptr
+                                ? juego_del_cliente(conexion)
+                                : std::string();
+  // No session to ask: the bytes, in hexadecimal.
+  if (juego.empty()) return sql_literal_hex(valor);
+  if (!barra_como_segundo_byte(juego)) return sql_literal(valor);
+  if (juego == mysql_character_set_name(conexion)) {
+    // The client library reads the value in the same set: its escaping
+    // keeps each character whole and escapes a first byte that is no
+    // character's.
+    std::string escapado(2 * valor.size() + 1, '\0');
+    escapado.resize(mysql_real_escape_string(conexion, &escapado[0],
+                                             valor.data(), valor.size()));
+    return "'" + escapado + "'";
+  }
+  // The set changed without the client library's knowing: characters of
+  // that set, in hexadecimal, which nothing can read as part of a character
+  // (a sequence that is not one of the set makes the server refuse the
+  // statement).
+  return sql_literal_hex(valor, juego);
 }

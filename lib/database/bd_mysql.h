@@ -12,8 +12,9 @@
 //
 // Every operation reports failure as a value and leaves a Spanish text in
 // `mensaje`. The connection's character set is utf8mb4, so UTF-8 texts go to
-// the server and come back byte for byte, and connecting gives up after
-// CL005_BD_MYSQL::segundos_conexion seconds when the host does not answer.
+// the server and come back byte for byte. Connecting gives up after
+// CL005_BD_MYSQL::segundos_conexion seconds when the host does not answer,
+// and a read or write after CL005_BD_MYSQL::segundos_espera().
 #ifndef NOMINA_DATABASE_BD_MYSQL_H
 #define NOMINA_DATABASE_BD_MYSQL_H
 
@@ -116,12 +117,36 @@ class CL005_BD_MYSQL {
   int existe(int tipo, std::string esquema, std::string tabla,
              std::string condicion);
 
-  // The value as an SQL string literal for this session's server: the
-  // backslash is escaped unless the server last reported NO_BACKSLASH_ESCAPES.
+  // The value as an SQL string literal for this session's server, safe in
+  // whatever character set the session is in (utf8mb4 unless a statement or
+  // the client library changed it): sql_literal, with backslashes left alone
+  // when the server last reported NO_BACKSLASH_ESCAPES. Only a value with a
+  // byte of 0x80 or above directly before a backslash depends on the set:
+  // for it the server is asked which set it reads the session in (one query
+  // of its own; a held result stays held). Where that set may take the two
+  // bytes as one character (gbk, big5, sjis, cp932, gb18030) the value is
+  // escaped by the client library for that set, or, when the library was
+  // not told of the set (a SET NAMES the server did not report), written in
+  // hexadecimal as characters of the set, "_gbk X'BF5C'" (the server then
+  // refuses a value that is not text of the set). On a session that is not
+  // connected such a value is written as bytes, "X'BF5C'".
   std::string literal(const std::string& valor);
 
   // Seconds that conectar_sgbd waits for the server before it gives up.
   static constexpr unsigned int segundos_conexion = 5;
+
+  // Seconds that one read from the server, or one write to it, may wait
+  // before the session gives up: a server that stops answering (stalled,
+  // stopped, its host gone) fails the statement with the "no responde" or
+  // "No es posible ejecutar la instruccion" text instead of holding the
+  // program. A statement whose first answer takes longer fails the same way.
+  // 60 seconds, or the environment variable NOMINA_SGBD_SEGUNDOS when it
+  // holds a whole number from 1 to 86400 (anything else is ignored), read
+  // here, when each session's handle is made.
+  //
+  //   NOMINA_SGBD_SEGUNDOS=300 ./programa ...   // slow reports
+  static constexpr unsigned int segundos_espera_predeterminados = 60;
+  static unsigned int segundos_espera();
 
  private:
   // Where each row of the held result starts, filled on the first

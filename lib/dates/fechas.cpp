@@ -105,8 +105,12 @@ int contar_dia_semana(Serial desde, int n, int dia) {
   return n / 7 + (((dia - primero + 7) % 7) < resto ? 1 : 0);
 }
 
+// The seconds of the system clock as hoy and the audit log see them. time()
+// may lag the kernel's CLOCK_REALTIME by up to a clock tick.
+std::time_t segundos_del_reloj() { return std::time(nullptr); }
+
 std::tm reloj_del_sistema() {
-  std::time_t ahora = std::time(nullptr);
+  std::time_t ahora = segundos_del_reloj();
   std::tm local{};
   localtime_r(&ahora, &local);
   return local;
@@ -240,19 +244,27 @@ int CL004_FECHAS::conver_hs(std::string hora) {
 }
 
 void CL004_FECHAS::esperar(long segundos) {
-  timespec ahora{};
-  clock_gettime(CLOCK_REALTIME, &ahora);
   if (segundos < 0) return;
-  // The first whole second after the target; kept representable.
-  std::time_t limite = std::numeric_limits<std::time_t>::max() - 1;
-  timespec fin{};
-  fin.tv_sec = segundos >= limite - ahora.tv_sec
-                   ? limite
-                   : ahora.tv_sec + static_cast<std::time_t>(segundos) + 1;
-  while (ahora.tv_sec < fin.tv_sec) {
-    // An absolute deadline survives signals and early wake-ups: sleep again.
-    clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &fin, nullptr);
-    clock_gettime(CLOCK_REALTIME, &ahora);
+  // Target and end are read on the clock hoy reads, so that hoy shows a
+  // later second once esperar returns; kept representable.
+  const std::time_t ahora = segundos_del_reloj();
+  const std::time_t limite = std::numeric_limits<std::time_t>::max() - 1;
+  const std::time_t objetivo = segundos >= limite - ahora
+                                   ? limite - 1
+                                   : ahora + static_cast<std::time_t>(segundos);
+  const timespec fin{objetivo + 1, 0};
+  while (segundos_del_reloj() <= objetivo) {
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    if (real.tv_sec <= objetivo) {
+      // An absolute deadline survives signals and early wake-ups.
+      clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &fin, nullptr);
+    } else {
+      // The kernel's clock has passed the second; time() follows within a
+      // tick.
+      const timespec tic{0, 1000000};
+      nanosleep(&tic, nullptr);
+    }
   }
 }
 

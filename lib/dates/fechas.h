@@ -90,7 +90,9 @@ class CL004_FECHAS {
 
   // Sleeps until the clock's whole seconds exceed now + segundos: more than
   // segundos and at most segundos + 1 seconds; returns at once when segundos
-  // is negative. The thread sleeps; it does not poll.
+  // is negative. The clock is the system clock as hoy reads it (time(),
+  // which may lag the kernel's clock by a tick), so after esperar(0) hoy
+  // shows a later second. The thread sleeps; it does not poll.
   static void esperar(long segundos);
 
   // forma '/': YYYY-MM-DD to DD/MM/YYYY; forma '-': DD/MM/YYYY to YYYY-MM-DD;

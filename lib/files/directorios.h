@@ -37,10 +37,18 @@ std::string directorio_verificar(std::string directorio, int* archivos,
 int directorio_eliminar(std::string directorio);
 
 // Removes every file, link and subdirectory below `directorio`, keeping the
-// directory itself; '/' and '\' both act as separators. Symbolic links are
-// removed as entries and never followed. 0 when the tree is empty; 1 after
-// a 200 message on the first failure (what was removed before stays
-// removed).
+// directory itself; '/' and '\' both act as separators. 0 when the tree is
+// empty; 1 after a 200 message on the first failure (what was removed before
+// stays removed).
+//
+// Below the directory nothing is ever followed: the walk goes through
+// directory descriptors (openat with O_NOFOLLOW, unlinkat), so a symbolic
+// link is removed as an entry, also one that replaces a subdirectory while
+// the tree is being emptied. The directory itself may be named through
+// links. The time is linear in the number of entries; one descriptor is
+// open per level of depth, so a tree deeper than the process's open-file
+// limit fails at that depth with the message that the directory there
+// cannot be accessed.
 int directorio_vaciar(std::string directorio);
 
 #endif  // NOMINA_FILES_DIRECTORIOS_H

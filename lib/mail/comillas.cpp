@@ -35,3 +35,8 @@ std::string comillas_shell(const std::string& valor) {
   palabra += '\'';
   return palabra;
 }
+
+std::string lectura_shell(const std::string& valor) {
+  if (entre_comillas_dobles(valor)) return valor.substr(1, valor.size() - 2);
+  return valor;
+}

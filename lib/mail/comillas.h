@@ -36,4 +36,9 @@
 // runs (a template of several lines would still run the lines before it).
 std::string comillas_shell(const std::string& valor);
 
+// What the interpreter reads back from comillas_shell(valor): the inside of
+// a pair of double quotes, or the value itself ("\"texto\"" gives "texto",
+// "it's" stays "it's").
+std::string lectura_shell(const std::string& valor);
+
 #endif  // NOMINA_MAIL_COMILLAS_H

@@ -48,10 +48,11 @@ std::vector<Paso> pasos(const std::string (&valores)[8],
 }
 
 // The command line. Each value's final text is what the later steps make of
-// it (placeholders inside it filled from the raw values, in order); it is
-// quoted once and put into the template in one left-to-right pass that never
-// looks again at what it inserted, so no value can reach into another's
-// quotes.
+// it (placeholders inside it filled, in order, with the values as the agent
+// receives them: without the pair of double quotes a caller put around one);
+// it is quoted once and put into the template in one left-to-right pass that
+// never looks again at what it inserted, so no value can reach into
+// another's quotes.
 std::string llenar(const std::string& plantilla,
                    const std::vector<Paso>& lista) {
   std::vector<std::string> insertos(lista.size());
@@ -59,7 +60,8 @@ std::string llenar(const std::string& plantilla,
     if (!lista[k].es_valor) continue;
     std::string texto = lista[k].valor;
     for (std::size_t j = k + 1; j < lista.size(); ++j)
-      texto = CL002_CADENAS::reemplazar(texto, lista[j].marca, lista[j].valor);
+      texto = CL002_CADENAS::reemplazar(texto, lista[j].marca,
+                                        lectura_shell(lista[j].valor));
     insertos[k] = comillas_shell(texto);
   }
   std::string comando;

@@ -42,7 +42,9 @@
 // password, sender, recipient, subject, body, then the attachments. A value
 // receives the values that come after its own in that order (a subject
 // holding "$cuerpo" receives the body), never its own or an earlier one (a
-// subject holding "$asunto" or "$servidor" keeps that text). The attachment
+// subject holding "$asunto" or "$servidor" keeps that text). It receives
+// them as the agent does: a subject "\"Asunto $cuerpo\"" with the body
+// "\"texto\"" arrives as "Asunto texto". The attachment
 // step below reaches into the values too, as it reaches the whole line.
 //
 // Attachments, by which file names are given:

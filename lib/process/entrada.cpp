@@ -75,6 +75,7 @@ bool tiene(const std::string& texto, const char* separador, int n) {
 // The CGI form: the parameters are the '&'-terminated fields of the query
 // string. Returns the refusal, or nullptr.
 const char* leer_consulta() {
+  nomina::detail::tomar_forma_cgi();  // messages go into a page from now on
   entorno.consulta = CL002_CADENAS::conver_char(variable("QUERY_STRING"), 1);
   entorno.metodo = variable("REQUEST_METHOD");
   entorno.ip_cliente = variable("REMOTE_ADDR");
@@ -168,7 +169,8 @@ int rechazar(const std::string& mensaje) {
 
 }  // namespace
 
-int entrar(int argc, char** argv) {
+int nomina::detail::leer_entrada(int argc, char** argv, bool* validar) {
+  *validar = false;
   if (argc < 2) return rechazar(kSinParametros);
   if (argc == 2) {
     if (const char* rechazo = leer_consulta()) return rechazar(rechazo);
@@ -187,6 +189,14 @@ int entrar(int argc, char** argv) {
   if (sgbd.usuario.empty()) return rechazar(kUsuarioVacio);
   if (numero >= 100 && numero <= 199 && sgbd.password.empty())
     return rechazar(kPasswordVacio);
+  *validar = true;
+  return 0;
+}
+
+int entrar(int argc, char** argv) {
+  bool validar = false;
+  if (nomina::detail::leer_entrada(argc, argv, &validar) != 0) return 1;
+  if (!validar) return 0;
 
   CL005_BD_MYSQL sesion;
   if (!abrir_sesion(sesion, 130, "itp()", "Establece conexion con sgbd"))

@@ -16,8 +16,9 @@
 //
 // argc < 2: refused (100). argc == 2: the CGI form; the one argument is
 // ignored and the parameters are the '&'-terminated fields of QUERY_STRING,
-// decoded with conver_char mode 1 (also fills `entorno`). argc > 2: the
-// command line form, arguments 1 to 5, later ones ignored; t_apl becomes 1.
+// decoded with conver_char mode 1 (also fills `entorno`); from then on
+// mensajes writes its lines HTML-escaped. argc > 2: the command line form,
+// arguments 1 to 5, later ones ignored; t_apl becomes 1.
 // Parameter 1 is the connection string (11 '|'-terminated fields: server,
 // user, password, port, company database, 6, 7, historical database, 9, 10,
 // 11; a port of 0, empty or not a number is 3306), parameter 2 the process
@@ -30,5 +31,15 @@
 // which fills `permisos`. The session is closed before entrar returns. The
 // password is never written; connection failures show it as asterisks.
 int entrar(int argc, char** argv);
+
+namespace nomina::detail {
+// The part of entrar that needs no database server: reads the parameters,
+// fills parametros, entorno (CGI form), sgbd, bd and proceso, and writes the
+// refusals 100 to 121, 114 and 115. 1 when refused; 0 when the program may
+// go on, with *validar true when the user must still be checked against the
+// database (the process number is not 1 to 99). entrar is this, then those
+// checks; the fuzz target drives it alone.
+int leer_entrada(int argc, char** argv, bool* validar);
+}  // namespace nomina::detail
 
 #endif  // NOMINA_PROCESS_ENTRADA_H

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/hijo.h"
@@ -40,6 +41,80 @@ TEST(Mensajes, HeaderOnceThenLinesInOrder) {
       return c_msj;
     });
     EXPECT_EQ(h.estado, c.cuenta);  // c_msj counts every call
+    EXPECT_EQ(h.salida, c.salida);
+  }
+}
+
+// In the CGI form the line goes into an HTML page: request text echoed in a
+// message (a user name, a payroll type) is escaped there, and only there.
+TEST(Mensajes, EscapedOnlyInCgiForm) {
+  const std::string texto =
+      "130: ERROR -> Usuario: <img src=x onerror=alert(1)>, tipo: "
+      "Q01' or \"1\"=\"1\" & x";
+  const std::string escapado =
+      "130: ERROR -&gt; Usuario: &lt;img src=x onerror=alert(1)&gt;, tipo: "
+      "Q01&#39; or &quot;1&quot;=&quot;1&quot; &amp; x";
+  struct Caso {
+    const char* nombre;
+    int t_apl;
+    bool forma_cgi;     // entrar took the CGI form
+    bool servidor_web;  // GATEWAY_INTERFACE set
+    std::string salida;
+  } casos[] = {
+      {"cgi form", 2, true, true, escapado},
+      {"cgi form, server sets no GATEWAY_INTERFACE", 2, true, false, escapado},
+      {"command line", 1, false, false, texto},
+      {"command line started from a web server", 1, false, true, texto},
+      // Before entrar has decided (t_apl starts at 2), or without entrar.
+      {"undecided, under a web server", 2, false, true, escapado},
+      {"undecided, outside a web server", 2, false, false, texto},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Hijo h = en_hijo([&] {
+      t_apl = c.t_apl;
+      if (c.forma_cgi) nomina::detail::tomar_forma_cgi();
+      if (c.servidor_web)
+        setenv("GATEWAY_INTERFACE", "CGI/1.1", 1);
+      else
+        unsetenv("GATEWAY_INTERFACE");
+      mensajes(texto);
+      return 0;
+    });
+    EXPECT_EQ(h.salida, kCabecera + c.salida + "\n");
+  }
+}
+
+// A page the program built itself goes out as it stands, after the header
+// when nothing came before it; the header is still written only once.
+TEST(Mensajes, PageSharesTheHeader) {
+  struct Caso {
+    const char* nombre;
+    void (*cuerpo)();
+    std::string salida;
+  } casos[] = {
+      {"page alone", [] { pagina_html("<p>a &amp; b</p>\n"); },
+       kCabecera + "<p>a &amp; b</p>\n"},
+      {"message, then page",
+       [] {
+         nomina::detail::tomar_forma_cgi();
+         mensajes("300: ERROR -> <x>");
+         pagina_html("<table></table>");
+       },
+       kCabecera + "300: ERROR -&gt; &lt;x&gt;\n<table></table>"},
+      {"page, then message",
+       [] {
+         pagina_html("<p>1</p>\n");
+         mensajes("AVISO :::: a");
+       },
+       kCabecera + "<p>1</p>\nAVISO :::: a\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Hijo h = en_hijo([&] {
+      c.cuerpo();
+      return 0;
+    });
     EXPECT_EQ(h.salida, c.salida);
   }
 }

@@ -2,15 +2,23 @@
 
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "nomina/database/sql.h"
 #include "nomina/database/tablas.h"
+#include "support/hijo.h"
 #include "support/red.h"
 #include "support/servidor_prueba.h"
+#include "support/temporal.h"
 
 namespace {
 
@@ -433,6 +441,154 @@ TEST_F(Sesion, ConexionPerdida) {
   // A disconnected object fails cleanly too.
   EXPECT_EQ(bd.ejecutar_isql(1, "select 1"), 0);
   EXPECT_TRUE(empieza(bd.mensaje, kNoResponde));
+}
+
+// The read and write bound: NOMINA_SGBD_SEGUNDOS when it is a whole number
+// from 1 to 86400, 60 seconds otherwise.
+TEST(BdMysqlConexion, SegundosDeEspera) {
+  struct Caso {
+    const char* valor;  // nullptr: unset
+    unsigned int segundos;
+  } casos[] = {
+      {nullptr, 60},
+      {"2", 2},
+      {"86400", 86400},
+      {"300", 300},
+      {"0", 60},
+      {"86401", 60},
+      {"-5", 60},
+      {" 5", 60},
+      {"5s", 60},
+      {"", 60},
+      {"99999999999999999999", 60},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor == nullptr ? "(unset)" : c.valor);
+    if (c.valor == nullptr)
+      unsetenv("NOMINA_SGBD_SEGUNDOS");
+    else
+      setenv("NOMINA_SGBD_SEGUNDOS", c.valor, 1);
+    EXPECT_EQ(CL005_BD_MYSQL::segundos_espera(), c.segundos);
+  }
+  unsetenv("NOMINA_SGBD_SEGUNDOS");
+}
+
+// A server of this test's own, which it stops with SIGSTOP (the shared
+// server serves other tests meanwhile): scripts/servidor_bd_prueba.sh starts
+// it on a free port of 127.0.0.1 in a temporary directory and stops it.
+class ServidorDetenido : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new DirectorioTemporal;
+    datos_ = dir_->ruta() + "/bd";
+    clave_ = "Clave-" + std::to_string(getpid());
+    puerto_ = puerto_libre();
+    ASSERT_NE(puerto_, 0);
+    entorno_ = {"NOMINA_TEST_DB_HOST=127.0.0.1",
+                "NOMINA_TEST_DB_PORT=" + std::to_string(puerto_),
+                "NOMINA_TEST_DB_USER=detenible",
+                "NOMINA_TEST_DB_PASSWORD=" + clave_};
+    const Hijo h = ejecutar({NOMINA_SERVIDOR_BD, "iniciar", datos_}, entorno_);
+    ASSERT_EQ(h.estado, 0) << h.errores;
+    pid_ = std::atoi(leer_archivo(datos_ + "/mariadbd.pid").c_str());
+    ASSERT_GT(pid_, 0);
+  }
+  static void TearDownTestSuite() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+    ejecutar({NOMINA_SERVIDOR_BD, "detener", datos_}, entorno_);
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // Stops the server for its lifetime, and resumes it after `maximo`
+  // seconds at the latest, so that a call that does not give up by itself
+  // still ends (and fails the test) instead of holding it forever.
+  class Detenido {
+   public:
+    explicit Detenido(int maximo)
+        : vigilante_([this, maximo] {
+            std::unique_lock<std::mutex> l(m_);
+            listo_.wait_for(l, std::chrono::seconds(maximo),
+                            [this] { return fin_; });
+            kill(pid_, SIGCONT);
+          }) {
+      kill(pid_, SIGSTOP);
+      // Wait until the kernel shows it stopped ('T' in /proc/PID/stat).
+      for (int i = 0; i < 200 && !detenido(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~Detenido() {
+      {
+        std::lock_guard<std::mutex> l(m_);
+        fin_ = true;
+      }
+      listo_.notify_one();
+      vigilante_.join();
+    }
+
+   private:
+    static bool detenido() {
+      const std::string estado =
+          leer_archivo("/proc/" + std::to_string(pid_) + "/stat");
+      const auto cierre = estado.rfind(')');
+      return cierre != std::string::npos && cierre + 2 < estado.size() &&
+             estado[cierre + 2] == 'T';
+    }
+    std::mutex m_;
+    std::condition_variable listo_;
+    bool fin_ = false;
+    std::thread vigilante_;
+  };
+
+  static DirectorioTemporal* dir_;
+  static std::string datos_, clave_;
+  static std::vector<std::string> entorno_;
+  static int puerto_;
+  static int pid_;
+};
+
+DirectorioTemporal* ServidorDetenido::dir_ = nullptr;
+std::string ServidorDetenido::datos_, ServidorDetenido::clave_;
+std::vector<std::string> ServidorDetenido::entorno_;
+int ServidorDetenido::puerto_ = 0;
+int ServidorDetenido::pid_ = -1;
+
+// A server that stops answering after the session connected: with a bound
+// of 2 seconds the statement fails with the session's failure text within
+// it, while the read waits (the ping of ejecutar_isql) and while a write
+// waits (a statement larger than what the sockets hold).
+TEST_F(ServidorDetenido, LecturaYEscrituraTienenLimite) {
+  setenv("NOMINA_SGBD_SEGUNDOS", "2", 1);
+  const std::string grande = "select '" + std::string(32 << 20, 'x') + "'";
+  struct Caso {
+    const char* nombre;
+    bool escritura;
+  } casos[] = {{"read", false}, {"write", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CL005_BD_MYSQL bd;
+    ASSERT_EQ(bd.conectar_sgbd("127.0.0.1", "detenible", clave_, puerto_), 1)
+        << bd.mensaje;
+    ASSERT_EQ(bd.ejecutar_isql(1, "select 1"), 1) << bd.mensaje;
+    const auto inicio = std::chrono::steady_clock::now();
+    {
+      Detenido parado(20);
+      if (c.escritura) {
+        EXPECT_NE(mysql_real_query(bd.conexion, grande.data(), grande.size()),
+                  0);
+      } else {
+        EXPECT_EQ(bd.ejecutar_isql(1, "select 2"), 0);
+        EXPECT_TRUE(empieza(bd.mensaje, kNoResponde)) << bd.mensaje;
+      }
+    }
+    const double segundos =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio)
+            .count();
+    EXPECT_GE(segundos, 1.5);
+    EXPECT_LT(segundos, 15.0) << "the server was waited for";
+    bd.desconectar_sgbd();
+  }
+  unsetenv("NOMINA_SGBD_SEGUNDOS");
 }
 
 // An object that goes out of scope still connected closes its session.

@@ -334,4 +334,15 @@ TEST(Esperar, DuraMasDeSYAlMaximoSMasUno) {
   EXPECT_LT(segundos_cpu() - cpu, 0.2);
 }
 
+// esperar ends only when the clock that hoy (and so the audit log) reads has
+// passed the target, which may lag the kernel's by a clock tick: a program
+// that waits a second between two audit rows never gets the same second.
+TEST(Esperar, TheClockHoyReadsHasMovedOn) {
+  for (int i = 0; i < 10; ++i) {
+    const std::string antes = F::hoy('H');
+    F::esperar(0);
+    EXPECT_NE(F::hoy('H'), antes) << "try " << i;
+  }
+}
+
 }  // namespace

@@ -246,40 +246,65 @@ TEST_F(ServidorWeb, Rechazos) {
   const std::string c11 = bd_.host + "|" + kUsuario + "|" + kClave + "|" +
                           std::to_string(bd_.puerto) + "|" + kEmpresa +
                           "|6|7|8|9|10|";
+  enum class Forma { kExacto, kPrefijo, kFinal };  // how `cuerpo` is matched
   struct Caso {
     const char* nombre;
     std::string consulta;
-    std::string cuerpo;  // exact, or the beginning when `prefijo`
-    bool prefijo = false;
+    std::string cuerpo;
+    Forma forma = Forma::kExacto;
   };
+  // Messages land in the HTML page escaped: every text, the library's and
+  // the request's alike ("->" arrives as "-&gt;").
   const std::vector<Caso> casos = {
-      {"sin consulta", "", "110: ERROR -> Se requiere cadena de conexion.\n"},
+      {"sin consulta", "",
+       "110: ERROR -&gt; Se requiere cadena de conexion.\n"},
       {"sin ampersand", como_navegador(c11 + "|"),
-       "110: ERROR -> Se requiere cadena de conexion.\n"},
+       "110: ERROR -&gt; Se requiere cadena de conexion.\n"},
       {"sin cadena de proceso", como_navegador(c11 + "|&"),
-       "120: ERROR -> Se requiere cadena de proceso.\n"},
+       "120: ERROR -&gt; Se requiere cadena de proceso.\n"},
       {"diez barras", como_navegador(c11 + "&|150|&"),
-       "111: ERROR -> La cadena de conexion no esta completa.\n"},
+       "111: ERROR -&gt; La cadena de conexion no esta completa.\n"},
       {"password rechazado", consulta(kUsuario, "Otra-Clave", "Q01&R&&"),
-       "130: ERROR -> itp() :: Establece conexion con sgbd :: No es posible "
+       "130: ERROR -&gt; itp() :: Establece conexion con sgbd :: No es posible "
        "conectar al SGBD "
-       "con la cadena de conexion -> Servidor: 127.0.0.1, Usuario: "
+       "con la cadena de conexion -&gt; Servidor: 127.0.0.1, Usuario: "
        "t6_pe\xC3\xB1"
        "a, "
        "Password: ********, Puerto: ",
-       true},
+       Forma::kPrefijo},
+      // A user name that is markup, refused before any login, is shown as
+      // text: no script reaches the page.
+      {"usuario con marcado",
+       consulta("<img src=x onerror=alert(1)>", "Otra-Clave", "Q01&R&&"),
+       "130: ERROR -&gt; itp() :: Establece conexion con sgbd :: No es posible "
+       "conectar al SGBD con la cadena de conexion -&gt; Servidor: 127.0.0.1, "
+       "Usuario: &lt;img src=x onerror=alert(1)&gt;, Password: ********, "
+       "Puerto: ",
+       Forma::kPrefijo},
       {"sin privilegios", consulta(kSinPrivilegios, kClave, "Q01&R&&"),
-       "100: ERROR -> Privilegios insuficientes para acceder a este "
+       "100: ERROR -&gt; Privilegios insuficientes para acceder a este "
        "programa.\n"},
       {"tipo de nomina hostil",
        consulta(kUsuario, kClave, "Q01' or '1'='1&R&&"),
-       "300: ERROR -> qry_empleados() :: No existe el identificador del tipo "
-       "de nomina: "
-       "Q01' or '1'='1 en la configuracion del sistema.\n"},
+       "300: ERROR -&gt; qry_empleados() :: No existe el identificador del "
+       "tipo de nomina: "
+       "Q01&#39; or &#39;1&#39;=&#39;1 en la configuracion del sistema.\n"},
+      {"tipo de nomina con marcado",
+       consulta(kUsuario, kClave, "<script>alert(1)</script>&R&&"),
+       "300: ERROR -&gt; qry_empleados() :: No existe el identificador del "
+       "tipo de nomina: &lt;script&gt;alert(1)&lt;/script&gt; en la "
+       "configuracion del sistema.\n"},
       {"modo invalido", consulta(kUsuario, kClave, "Q01&R&7|&"),
-       "300: ERROR -> qry_empleados() :: El modo de seleccion de empleados ( 7 "
-       ") no es "
+       "300: ERROR -&gt; qry_empleados() :: El modo de seleccion de empleados "
+       "( 7 ) no es "
        "valido.\n"},
+      // After the table, the program's own message about the monitor file.
+      {"archivo de mensajes con marcado",
+       consulta(kUsuario, kClave, "Q01&2024Q0102&1|||<b>x</b>|&"),
+       "200: ERROR -&gt; lista_empleados() :: El nombre del archivo de "
+       "mensajes no es valido, debe ser un nombre de archivo sin directorio: "
+       "&lt;b&gt;x&lt;/b&gt;\n",
+       Forma::kFinal},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -287,8 +312,13 @@ TEST_F(ServidorWeb, Rechazos) {
     EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
     EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
         << r.cabeceras;
-    if (c.prefijo)
+    if (c.forma == Forma::kPrefijo)
       EXPECT_EQ(r.cuerpo.rfind(c.cuerpo, 0), 0u) << r.cuerpo;
+    else if (c.forma == Forma::kFinal)
+      EXPECT_TRUE(r.cuerpo.size() >= c.cuerpo.size() &&
+                  r.cuerpo.compare(r.cuerpo.size() - c.cuerpo.size(),
+                                   c.cuerpo.size(), c.cuerpo) == 0)
+          << r.cuerpo;
     else
       EXPECT_EQ(r.cuerpo, c.cuerpo);
     EXPECT_EQ(r.cuerpo.find("Otra-Clave"), std::string::npos)

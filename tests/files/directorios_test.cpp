@@ -1,10 +1,14 @@
 #include "nomina/files/directorios.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "nomina/context/contexto.h"
 #include "sin_privilegios.h"
@@ -325,6 +329,41 @@ TEST(DirectorioVaciar, NeverFollowsLinks) {
   EXPECT_TRUE(vacio(d));
   EXPECT_TRUE(existe(f + "nomina.txt"));
   EXPECT_TRUE(existe(f + "sub/recibo.txt"));
+}
+
+// A subdirectory swapped for a link to a directory outside the tree while
+// the tree is being emptied (renameat2 RENAME_EXCHANGE, as fast as it goes,
+// from another thread) is removed as a link: the outside directory keeps
+// its file in every trial, whatever the walk found where.
+TEST(DirectorioVaciar, NeverFollowsALinkSwappedIn) {
+  constexpr int kEnsayos = 200;
+  int seguidos = 0;
+  for (int ensayo = 0; ensayo < kEnsayos; ++ensayo) {
+    DirectorioTemporal dir, fuera;
+    const std::string d = dir.ruta() + "/";
+    const std::string victima = fuera.ruta() + "/victima.txt";
+    crear_archivo(victima);
+    for (int i = 0; i < 20; ++i) crear_archivo(d + "f" + std::to_string(i));
+    crear_directorio(d + "A");
+    crear_archivo(d + "A/victima.txt");
+    ASSERT_EQ(symlink(fuera.ruta().c_str(), (d + "L").c_str()), 0);
+    Hijo h = en_hijo([&] {
+      std::atomic<bool> parar{false};
+      std::thread cambiar([&] {
+        const std::string a = d + "A", l = d + "L";
+        while (!parar.load() && renameat2(AT_FDCWD, a.c_str(), AT_FDCWD,
+                                          l.c_str(), RENAME_EXCHANGE) == 0) {
+        }
+      });
+      directorio_vaciar(d);
+      parar = true;
+      cambiar.join();
+      return 0;
+    });
+    ASSERT_EQ(h.estado, 0);
+    if (!existe(victima)) ++seguidos;
+  }
+  EXPECT_EQ(seguidos, 0) << "of " << kEnsayos << " trials";
 }
 
 TEST(DirectorioVaciar, Errors) {

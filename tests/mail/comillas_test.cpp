@@ -48,6 +48,7 @@ TEST(ComillasShell, TablaDeCasos) {
     // Exactly one argument, holding exactly the expected bytes.
     EXPECT_EQ(leido_por_el_shell(comillas_shell(c.valor)),
               std::string(c.leido) + "|");
+    EXPECT_EQ(lectura_shell(c.valor), c.leido);
   }
 }
 

@@ -96,9 +96,10 @@ TEST_F(CorreoRegistrado, ValoresHostilesLleganIntactos) {
   EXPECT_FALSE(existe(f));
 }
 
-// Placeholders inside values are filled in the fixed order, from the raw
-// values: a value receives those after its own, never its own or an earlier
-// one. Quoting comes after, so a body cannot break out of a subject's quotes.
+// Placeholders inside values are filled in the fixed order: a value receives
+// those after its own, never its own or an earlier one, each as the agent
+// receives it (without the caller's pair of double quotes). Quoting comes
+// after, so a body cannot break out of a subject's quotes.
 TEST_F(CorreoRegistrado, MarcasDentroDeLosValores) {
   const std::string f = trampa();
   struct Caso {
@@ -117,12 +118,23 @@ TEST_F(CorreoRegistrado, MarcasDentroDeLosValores) {
       {{"s", "p", "$remitente", "$password$destinatario", "r", "d", "a", "c",
         "", ""},
        {"s", "p", "r", "$passwordd", "r", "d", "a", "c", ""}},
+      // A value takes another's text as the agent receives it, without the
+      // pair of quotes the caller put around it.
+      {{"s", "p", "u", "w", "r", "d", "\"Asunto $cuerpo\"", "\"texto\"", "",
+        ""},
+       {"s", "p", "u", "w", "r", "d", "Asunto texto", "texto", ""}},
+      {{"s", "p", "u", "w", "r", "d", "Re: $cuerpo", "\"\"", "", ""},
+       {"s", "p", "u", "w", "r", "d", "Re: ", "", ""}},
       // The body's quotes cannot close the subject's.
       {{"s", "p", "u", "w", "r", "d", "\"Aviso $cuerpo\"",
         "\"x\"; touch " + f + "; $(touch " + f + ") \"y\"", "", ""},
        {"s", "p", "u", "w", "r", "d",
-        "Aviso \"x\"; touch " + f + "; $(touch " + f + ") \"y\"",
+        "Aviso x\"; touch " + f + "; $(touch " + f + ") \"y",
         "x\"; touch " + f + "; $(touch " + f + ") \"y", ""}},
+      {{"s", "p", "u", "w", "r", "d", "Aviso $cuerpo",
+        "\"x\" $(touch " + f + ") \"", "", ""},
+       {"s", "p", "u", "w", "r", "d", "Aviso x\" $(touch " + f + ") ",
+        "x\" $(touch " + f + ") ", ""}},
       {{"s", "p", "u", "w", "r", "d", "$cuerpo", "'$(touch " + f + ")'", "",
         ""},
        {"s", "p", "u", "w", "r", "d", "'$(touch " + f + ")'",

@@ -213,17 +213,18 @@ TEST_F(Entrar, LeeLosParametros) {
        "cadena de "
        "proceso.",
        {{"t_apl", "2"}, {"cadena_conexion", ""}, {"puerto", "0"}}},
+      // The CGI form writes its messages HTML-escaped ("->" as "-&gt;").
       {"un argumento sin QUERY_STRING",
        {"prog", "x"},
        nullptr,
        1,
-       "110: ERROR -> Se requiere cadena de conexion.",
+       "110: ERROR -&gt; Se requiere cadena de conexion.",
        {{"consulta", ""}, {"t_apl", "2"}}},
       {"cgi sin &",
        {"prog", "x"},
        "a|b%20c|",
        1,
-       "110: ERROR -> Se requiere cadena de conexion.",
+       "110: ERROR -&gt; Se requiere cadena de conexion.",
        {{"consulta", "a|b c|"},
         {"metodo", "GET"},
         {"ip_cliente", "192.0.2.7"},
@@ -232,13 +233,13 @@ TEST_F(Entrar, LeeLosParametros) {
        {"prog", "x"},
        " srv|u| &",
        1,
-       "120: ERROR -> Se requiere cadena de proceso.",
+       "120: ERROR -&gt; Se requiere cadena de proceso.",
        {{"cadena_conexion", "srv|u|"}, {"cadena_proceso", ""}}},
       {"cgi: parametro 2 sin su &",
        {"prog", "x"},
        sin_fin.c_str(),
        1,
-       "120: ERROR -> Se requiere cadena de proceso.",
+       "120: ERROR -&gt; Se requiere cadena de proceso.",
        {{"cadena_conexion", c11}}},
       {"cgi con dos &",
        {"prog", "x"},
@@ -474,6 +475,7 @@ TEST_F(Entrar, FallasDeLaSesion) {
     std::string base;
     std::string prefijo;
     std::string contiene;
+    bool cgi = false;  // the strings come in QUERY_STRING, percent-escaped
   };
   const std::vector<Caso> casos = {
       {"password rechazado por el servidor", "t6_ana", "Secreta-No-Mostrar",
@@ -491,11 +493,43 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "ejecutar la "
        "instruccion: [ select * from `t6_entrada`.`01_36_usuarios_r2`",
        "ID_PROGRAMA = 'tarelk_07'"},
+      // In the CGI form request text echoed in the line is HTML-escaped: a
+      // user name refused before any login, a database name in the echoed
+      // SELECT.
+      {"cgi: usuario con marcado", "<img src=x onerror=alert(1)>",
+       "Secreta-No-Mostrar", kBase,
+       "130: ERROR -&gt; itp() :: Establece conexion con sgbd :: No es "
+       "posible conectar al SGBD con la cadena de conexion -&gt; ",
+       "Usuario: &lt;img src=x onerror=alert(1)&gt;, Password: ********", true},
+      {"cgi: base con marcado", "t6_ana", "Clave1", "t6_<b>'",
+       "131: ERROR -&gt; itp() :: Busca usuario en bd :: No es posible "
+       "ejecutar la instruccion: [ select * from "
+       "`t6_&lt;b&gt;&#39;`.`01_36_usuarios_r1` where ID_TIPO = &#39;U&#39;",
+       "   &gt;&gt;   Mensaje del SGBD: ", true},
+  };
+  // As a browser sends them: the characters that mode 1 decodes.
+  auto escapar = [](const std::string& texto) {
+    std::string salida;
+    for (char ch : texto) {
+      if (ch == '<')
+        salida += "%3C";
+      else if (ch == '>')
+        salida += "%3E";
+      else if (ch == '\'')
+        salida += "%27";
+      else if (ch == ' ')
+        salida += "%20";
+      else
+        salida += ch;
+    }
+    return salida;
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const Llamada l =
-        llamar({"prog", conexion(c.usuario, c.clave, c.base), "|150|"});
+    const std::string cadena = conexion(c.usuario, c.clave, c.base);
+    const std::string consulta = escapar(cadena) + "&|150|&";
+    const Llamada l = c.cgi ? llamar({"prog", "x"}, consulta.c_str())
+                            : llamar({"prog", cadena, "|150|"});
     EXPECT_EQ(l.resultado, 1);
     ASSERT_EQ(l.salida.rfind(kCabecera + c.prefijo, 0), 0u) << l.salida;
     EXPECT_NE(l.salida.find(c.contiene), std::string::npos) << l.salida;

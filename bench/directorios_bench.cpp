@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "nomina/context/contexto.h"
 #include "nomina/files/directorios.h"
+
+NOMINA_PROGRAMA("directorios_bench");
 
 namespace {
 

@@ -9,8 +9,9 @@
 //
 // Arguments: the server, its port and an administrator who may create
 // databases and users; the administrator's password comes from
-// NOMINA_DEMO_ADMIN_CLAVE and the demo user's from NOMINA_DEMO_CLAVE, never
-// from the command line. Options:
+// NOMINA_DEMO_ADMIN_CLAVE and the demo user's from NOMINA_DEMO_CLAVE (at most
+// 16 characters, the width of PASSWORD in 01_36_usuarios_r1), never from the
+// command line. Options:
 //   --empleados N      employees (20)
 //   --movimientos M    movements of each employee in the payroll (8, at
 //                      most 24: half perceptions, half deductions)
@@ -177,7 +178,7 @@ bool leer(int argc, char** argv, Opciones* o) {
   }
   return (argc - 4) % 2 == 0 && o->puerto > 0 && o->empleados >= 1 &&
          o->movimientos >= 1 && o->movimientos <= 2 * kPorTipo &&
-         !o->clave.empty();
+         !o->clave.empty() && o->clave.size() <= 16;  // PASSWORD varchar(16)
 }
 
 // Runs the statements one by one; the first failure is printed.

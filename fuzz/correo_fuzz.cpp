@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "nomina/context/contexto.h"
 #include "nomina/files/proceso.h"
 #include "nomina/mail/comillas.h"
 #include "nomina/mail/correo.h"
+
+NOMINA_PROGRAMA("correo_fuzz");
 
 namespace {
 

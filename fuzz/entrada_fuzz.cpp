@@ -18,6 +18,8 @@
 #include "nomina/process/entrada.h"
 #include "nomina/text/cadenas.h"
 
+NOMINA_PROGRAMA("entrada_fuzz");
+
 namespace {
 
 void exigir(bool condicion) {

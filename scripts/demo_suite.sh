@@ -25,7 +25,7 @@ puerto_libre() {
 }
 
 clave_nueva() {
-  python3 -c 'import secrets; print(secrets.token_urlsafe(18))'
+  python3 -c 'import secrets; print(secrets.token_urlsafe(12))'
 }
 
 # The demo's logo: a small PNG (a blue bar over a grey one), written with the

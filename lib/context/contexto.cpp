@@ -42,6 +42,14 @@ void cabecera() {
   if (cabecera_escrita) return;
   cabecera_escrita = true;
   std::fputs("Content-type: text/html\n\n", stdout);
+  // In the CGI form the page is a whole HTML5 document that declares its
+  // encoding; body and html need no end tags.
+  if (escapar())
+    std::fputs(("<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta "
+                "charset=\"utf-8\"><title>" +
+                html_texto(idprog) + "</title></head>\n<body>\n")
+                   .c_str(),
+               stdout);
   std::fflush(stdout);
 }
 

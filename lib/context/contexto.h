@@ -127,6 +127,14 @@ inline constexpr char kError[] = ":: error ::";
 //     page is HTML already and the text is escaped.
 // Once entrar takes the CGI form (one argument) the text is escaped for
 // the rest of the process, while t_apl stays 2.
+// Where the text is escaped, the header is followed by the start of a whole
+// HTML5 document that declares its encoding, so a browser shows accented
+// letters right:
+//   <!DOCTYPE html>
+//   <html lang="es">
+//   <head><meta charset="utf-8"><title>IDPROG</title></head>
+//   <body>
+// (the end tags of body and html are optional and never written).
 void mensajes(std::string texto);
 
 // Writes `html`, markup the program built itself, to standard output as it

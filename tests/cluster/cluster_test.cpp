@@ -105,7 +105,7 @@ TEST(Galera, LosProgramasLeenEnElNodo2LoEscritoEnElNodo1) {
   Sumidero sumidero;
   ASSERT_TRUE(sumidero.activo());
   DirectorioTemporal dir;
-  const char kClave[] = "Clave de prueba 17";
+  const char kClave[] = "Clave prueba 17";
   const Hijo demo =
       ejecutar({NOMINA_EMPRESA_DEMO, p.host, std::to_string(puerto_nodo(1)),
                 p.usuario, "--base", "t17_qelvar_demo", "--usuario",

@@ -10,6 +10,11 @@
 namespace {
 
 const std::string kCabecera = "Content-type: text/html\n\n";
+// What follows the header in the CGI form: the start of an HTML5 document
+// that declares UTF-8, titled with the program's identifier.
+const std::string kDocumento =
+    "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
+    "<title>tarelk_07</title></head>\n<body>\n";
 
 // The header goes once, in front of the first message, whatever the text;
 // an empty text is still a line of its own.
@@ -81,7 +86,8 @@ TEST(Mensajes, EscapedOnlyInCgiForm) {
       mensajes(texto);
       return 0;
     });
-    EXPECT_EQ(h.salida, kCabecera + c.salida + "\n");
+    const bool cgi = c.salida != texto;
+    EXPECT_EQ(h.salida, kCabecera + (cgi ? kDocumento : "") + c.salida + "\n");
   }
 }
 
@@ -101,7 +107,7 @@ TEST(Mensajes, PageSharesTheHeader) {
          mensajes("300: ERROR -> <x>");
          pagina_html("<table></table>");
        },
-       kCabecera + "300: ERROR -&gt; &lt;x&gt;\n<table></table>"},
+       kCabecera + kDocumento + "300: ERROR -&gt; &lt;x&gt;\n<table></table>"},
       {"page, then message",
        [] {
          pagina_html("<p>1</p>\n");

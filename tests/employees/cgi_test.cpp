@@ -26,6 +26,11 @@
 
 namespace {
 
+// Every page starts as a whole HTML5 document that declares UTF-8.
+const std::string kDocumento =
+    "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
+    "<title>lista_empleados</title></head>\n<body>\n";
+
 // The web server's user; the accented name travels as %C3%B1.
 const char kUsuario[] =
     "t6_pe\xC3\xB1"
@@ -219,18 +224,20 @@ TEST_F(ServidorWeb, ListaLosEmpleadosDeLaNomina) {
       << r.cabeceras;
   EXPECT_EQ(
       r.cuerpo,
-      "<table>\n"
-      "<tr><th>ID_EMPLEADO</th><th>APELLIDO_PATERNO</th><th>APELLIDO_MATERNO</"
-      "th>"
-      "<th>NOMBRE</th></tr>\n"
-      "<tr><td>00000001</td><td>LOPEZ</td><td>RUIZ</td><td>ANA</td></tr>\n"
-      "<tr><td>00000002</td><td>PE\xC3\x91"
-      "A</td><td>SOTO</td><td>JUAN</td></tr>\n"
-      "<tr><td>00000005</td><td>VEGA</td><td></td><td>PIA</td></tr>\n"
-      "<tr><td>00000006</td><td>CANO</td><td></td><td>LEO</td></tr>\n"
-      "</table>\n"
-      "<p>Empleados: 4</p>\n"
-      "<p>Cliente: 127.0.0.1</p>\n");
+      kDocumento +
+          "<table>\n"
+          "<tr><th>ID_EMPLEADO</th><th>APELLIDO_PATERNO</"
+          "th><th>APELLIDO_MATERNO</"
+          "th>"
+          "<th>NOMBRE</th></tr>\n"
+          "<tr><td>00000001</td><td>LOPEZ</td><td>RUIZ</td><td>ANA</td></tr>\n"
+          "<tr><td>00000002</td><td>PE\xC3\x91"
+          "A</td><td>SOTO</td><td>JUAN</td></tr>\n"
+          "<tr><td>00000005</td><td>VEGA</td><td></td><td>PIA</td></tr>\n"
+          "<tr><td>00000006</td><td>CANO</td><td></td><td>LEO</td></tr>\n"
+          "</table>\n"
+          "<p>Empleados: 4</p>\n"
+          "<p>Cliente: 127.0.0.1</p>\n");
 
   // A closed payroll, mode left to its default (1, active employees).
   const Respuesta cerrada =
@@ -313,14 +320,14 @@ TEST_F(ServidorWeb, Rechazos) {
     EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
         << r.cabeceras;
     if (c.forma == Forma::kPrefijo)
-      EXPECT_EQ(r.cuerpo.rfind(c.cuerpo, 0), 0u) << r.cuerpo;
+      EXPECT_EQ(r.cuerpo.rfind(kDocumento + c.cuerpo, 0), 0u) << r.cuerpo;
     else if (c.forma == Forma::kFinal)
       EXPECT_TRUE(r.cuerpo.size() >= c.cuerpo.size() &&
                   r.cuerpo.compare(r.cuerpo.size() - c.cuerpo.size(),
                                    c.cuerpo.size(), c.cuerpo) == 0)
           << r.cuerpo;
     else
-      EXPECT_EQ(r.cuerpo, c.cuerpo);
+      EXPECT_EQ(r.cuerpo, kDocumento + c.cuerpo);
     EXPECT_EQ(r.cuerpo.find("Otra-Clave"), std::string::npos)
         << "the password was shown";
   }

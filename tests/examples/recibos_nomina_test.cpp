@@ -4,6 +4,7 @@
 // poppler.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,11 +23,7 @@
 
 namespace {
 
-const char kBase[] = "t15_qelvar_rec";
-const char kAjustes[] = "t15_zd_rec";
-const char kHistorica[] = "t15_qelvar_rec_hist";
-const char kUsuario[] = "t15_recibos";
-const char kClave[] = "Clave de prueba 15";
+const char kClave[] = "Clave prueba 15";  // PASSWORD holds 16
 constexpr int kEmpleados = 5;
 
 bool escribir_logo(const std::string& ruta) {
@@ -45,8 +42,20 @@ std::string texto_pdf(const std::string& ruta) {
   return h.estado == 0 ? h.salida : "pdftotext: " + h.errores;
 }
 
+// Each test has a demo company and a user of its own, so that tests running
+// side by side share nothing: t15_qelvar_<n>, t15_zd_<n>, t15_qelvar_<n>_hist.
 class Recibos : public ::testing::Test {
  protected:
+  Recibos() {
+    static int siguiente = 0;
+    const std::string n = std::to_string(++siguiente) + "_" +
+                          std::to_string(static_cast<long>(getpid()));
+    kBase = "t15_qelvar_" + n;
+    kAjustes = "t15_zd_" + n;
+    kHistorica = kBase + "_hist";
+    kUsuario = "t15_rec_" + n;
+  }
+
   void sembrar(const Sumidero& sumidero) {
     ServidorPrueba s;
     ASSERT_TRUE(servidor_prueba(&s));
@@ -109,12 +118,13 @@ class Recibos : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const char* b : {kBase, kAjustes, kHistorica})
-      ejecutar_admin(std::string("drop database if exists ") + b);
+    for (const std::string& b : {kBase, kAjustes, kHistorica})
+      ejecutar_admin("drop database if exists " + b);
   }
 
   DirectorioTemporal dir_;
   ServidorPrueba servidor_;
+  std::string kBase, kAjustes, kHistorica, kUsuario;
 };
 
 // Every employee gets one mail with the right payslip; the run leaves its
@@ -179,14 +189,13 @@ TEST_F(Recibos, UnCorreoConSuReciboPorEmpleado) {
   std::set<std::string> vistos;
   for (int k = 1; k <= kEmpleados; ++k) {
     const std::string& l = lineas[static_cast<std::size_t>(1 + k)];
-    EXPECT_EQ(l.rfind("00000000" + std::to_string(k) + " de 000000005 :::: ",
-                      0),
-              0u)
+    EXPECT_EQ(
+        l.rfind("00000000" + std::to_string(k) + " de 000000005 :::: ", 0), 0u)
         << l;
     const std::string id = l.substr(28, 8);
     vistos.insert(id);
-    EXPECT_EQ(l.substr(36), " enviado a empleado" + id.substr(4) +
-                                "@demo.prueba");
+    EXPECT_EQ(l.substr(36),
+              " enviado a empleado" + id.substr(4) + "@demo.prueba");
   }
   EXPECT_EQ(vistos.size(), 5u);
   EXPECT_EQ(lineas.back(), "Proceso concluido.");

@@ -24,6 +24,17 @@ namespace {
 
 const char kBase[] = "t6_entrada";
 const char kCabecera[] = "Content-type: text/html\n\n";
+// In the CGI form (one argument) the header is followed by the start of an
+// HTML5 document.
+const char kDocumento[] =
+    "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
+    "<title>tarelk_07</title></head>\n<body>\n";
+
+// What a refusal writes: the header, the document's start in the CGI form,
+// the line.
+std::string salida_de(bool cgi, const std::string& mensaje) {
+  return std::string(kCabecera) + (cgi ? kDocumento : "") + mensaje + "\n";
+}
 
 // Server users of these tests: name, server password, and their rows in the
 // company tables (r1 PASSWORD and SESION; whether a privilege row for this
@@ -381,7 +392,9 @@ TEST_F(Entrar, LeeLosParametros) {
     SCOPED_TRACE(c.nombre);
     const Llamada l = llamar(c.argv, c.consulta);
     EXPECT_EQ(l.resultado, c.resultado);
-    EXPECT_EQ(l.salida, c.mensaje.empty() ? "" : kCabecera + c.mensaje + "\n");
+    EXPECT_EQ(l.salida, c.mensaje.empty()
+                            ? ""
+                            : salida_de(c.argv.size() == 2, c.mensaje));
     comprobar_campos(l, c.campos);
   }
 }
@@ -461,7 +474,7 @@ TEST_F(Entrar, ValidaUsuarioYPrivilegios) {
     const Llamada l =
         llamar({"prog", conexion(c.usuario, c.clave, c.base), c.proceso});
     EXPECT_EQ(l.resultado, c.resultado);
-    EXPECT_EQ(l.salida, c.mensaje.empty() ? "" : kCabecera + c.mensaje + "\n");
+    EXPECT_EQ(l.salida, c.mensaje.empty() ? "" : salida_de(false, c.mensaje));
     comprobar_campos(l, c.campos);
   }
 }
@@ -531,13 +544,14 @@ TEST_F(Entrar, FallasDeLaSesion) {
     const Llamada l = c.cgi ? llamar({"prog", "x"}, consulta.c_str())
                             : llamar({"prog", cadena, "|150|"});
     EXPECT_EQ(l.resultado, 1);
-    ASSERT_EQ(l.salida.rfind(kCabecera + c.prefijo, 0), 0u) << l.salida;
+    const std::string inicio =
+        std::string(kCabecera) + (c.cgi ? kDocumento : "");
+    ASSERT_EQ(l.salida.rfind(inicio + c.prefijo, 0), 0u) << l.salida;
     EXPECT_NE(l.salida.find(c.contiene), std::string::npos) << l.salida;
     EXPECT_EQ(l.salida.find(c.clave), std::string::npos)
         << "the password was shown";
     EXPECT_EQ(l.salida.back(), '\n');
-    EXPECT_EQ(l.salida.find('\n', std::string(kCabecera).size()),
-              l.salida.size() - 1)
+    EXPECT_EQ(l.salida.find('\n', inicio.size()), l.salida.size() - 1)
         << "one line";
     comprobar_campos(l, kPermisosVacios);
   }

@@ -389,14 +389,14 @@ struct Resultado {
 // The mail of one payslip, through the company's agent template.
 int enviar(const Empresa& empresa, const Nomina& n, const Empleado& e,
            const std::string& pdf) {
-  return correo(
-      0, empresa.agente, empresa.servidor, empresa.puerto, empresa.usuario,
-      empresa.password, empresa.remitente, e.correo,
-      "\"Recibo de n\xC3\xB3mina " + n.referencia + "\"",
-      "\"" + e.nombre + ": se adjunta su recibo de n\xC3\xB3mina de la " +
-          n.descripcion + " (del " + n.inicio + " al " + n.fin +
-          "). Neto a pagar: $ " + con_miles(e.neto()) + ".\"",
-      pdf, "");
+  return correo(0, empresa.agente, empresa.servidor, empresa.puerto,
+                empresa.usuario, empresa.password, empresa.remitente, e.correo,
+                "\"Recibo de n\xC3\xB3mina " + n.referencia + "\"",
+                "\"" + e.nombre +
+                    ": se adjunta su recibo de n\xC3\xB3mina de la " +
+                    n.descripcion + " (del " + n.inicio + " al " + n.fin +
+                    "). Neto a pagar: $ " + con_miles(e.neto()) + ".\"",
+                pdf, "");
 }
 
 // Each mail waits mostly on the agent and the mail server, so several go out
@@ -419,8 +419,7 @@ void enviar_todos(const Empresa& empresa, const Nomina& n,
   std::vector<pid_t> hijos;
   std::fflush(stdout);
   std::cout.flush();
-  for (int k = 0; k < kEnvios && k < static_cast<int>(pendientes.size());
-       ++k) {
+  for (int k = 0; k < kEnvios && k < static_cast<int>(pendientes.size()); ++k) {
     int tubo[2];
     if (pipe(tubo) != 0) break;
     const pid_t pid = fork();
@@ -518,9 +517,9 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
           std::filesystem::copy_options::overwrite_existing, ec);
     ++terminados;
     if (!o.monitor.empty() && monitor_ok)
-      monitor_ok = archivo_mensajes(1, 0, empresa.temporales + o.monitor,
-                                    titulo, total, terminados,
-                                    e.id + " " + r.estado) == 0;
+      monitor_ok =
+          archivo_mensajes(1, 0, empresa.temporales + o.monitor, titulo, total,
+                           terminados, e.id + " " + r.estado) == 0;
   };
 
   std::vector<int> pendientes;

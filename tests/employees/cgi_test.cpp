@@ -19,6 +19,7 @@
 #include "empresa_prueba.h"
 #include "nomina/database/sql.h"
 #include "nomina/database/tablas.h"
+#include "sumidero.h"
 #include "support/hijo.h"
 #include "support/red.h"
 #include "support/servidor_prueba.h"
@@ -30,6 +31,12 @@ namespace {
 const std::string kDocumento =
     "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
     "<title>lista_empleados</title></head>\n<body>\n";
+
+// The payslip run's demo company and user (empresa_demo), one of each per
+// test process, since CTest runs the tests of this suite side by side.
+const std::string kDemo = "t6_qelvar_web" + std::to_string(getpid());
+const std::string kUsuarioDemo = "t6_web" + std::to_string(getpid());
+const std::string kAjustesDemo = "t6_zd_web" + std::to_string(getpid());
 
 // The web server's user; the accented name travels as %C3%B1.
 const char kUsuario[] =
@@ -111,6 +118,18 @@ class ServidorWeb : public ::testing::Test {
     // The requested file only has to exist: lighttpd runs the handler with
     // its path as the one argument, which makes entrar read QUERY_STRING.
     ASSERT_TRUE(escribir_archivo(raiz + "/lista.nom", ""));
+    ASSERT_TRUE(escribir_archivo(raiz + "/recibos.nom", ""));
+    // The payslip run's demo company, its mail going to a sink.
+    sumidero_ = new Sumidero;
+    ASSERT_TRUE(sumidero_->activo());
+    const Hijo demo =
+        ejecutar({NOMINA_EMPRESA_DEMO, bd_.host, std::to_string(bd_.puerto),
+                  bd_.usuario, "--base", kDemo, "--usuario", kUsuarioDemo,
+                  "--empleados", "12", "--correo-puerto", sumidero_->puerto(),
+                  "--temporales", dir_->ruta() + "/"},
+                 {"NOMINA_DEMO_ADMIN_CLAVE=" + bd_.password,
+                  std::string("NOMINA_DEMO_CLAVE=") + kClave});
+    ASSERT_EQ(demo.estado, 0) << demo.salida;
     puerto_ = puerto_libre();
     ASSERT_NE(puerto_, 0);
     const std::string configuracion = dir_->ruta() + "/lighttpd.conf";
@@ -129,7 +148,11 @@ class ServidorWeb : public ::testing::Test {
             "/error.log\"\n"
             // Keep '|' as the browser sent it instead of re-escaping it.
             "server.http-parseopts = ( \"url-normalize\" => \"disable\" )\n"
-            "cgi.assign = ( \".nom\" => \"" NOMINA_LISTA_EMPLEADOS "\" )\n"));
+            "$HTTP[\"url\"] =~ \"^/lista\\.nom\" { cgi.assign = ( \".nom\" => "
+            "\"" NOMINA_LISTA_EMPLEADOS "\" ) }\n"
+            "$HTTP[\"url\"] =~ \"^/recibos\\.nom\" { cgi.assign = ( \".nom\" "
+            "=> "
+            "\"" NOMINA_RECIBOS "\" ) }\n"));
 
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -151,6 +174,11 @@ class ServidorWeb : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
+    delete sumidero_;
+    sumidero_ = nullptr;
+    for (const std::string& b : {kDemo, kAjustesDemo, kDemo + "_hist"})
+      ejecutar_admin("drop database if exists " + b);
+    ejecutar_admin("drop user if exists '" + kUsuarioDemo + "'@'%'");
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -203,7 +231,30 @@ class ServidorWeb : public ::testing::Test {
                           kHistorica + "||||&|150|&" + resto);
   }
 
+  // The page at `ruta` as headless Chromium built it from what the server
+  // sent: the document's DOM, serialized after the load.
+  static std::string en_el_navegador(const std::string& ruta) {
+    DirectorioTemporal perfil;
+    std::vector<std::string> orden = {NOMINA_CHROMIUM,
+                                      "--headless",
+                                      "--disable-gpu",
+                                      "--disable-quic",
+                                      "--no-first-run",
+                                      "--disable-background-networking",
+                                      "--disable-component-update",
+                                      "--disable-sync",
+                                      "--user-data-dir=" + perfil.ruta()};
+    // Chromium refuses to start as root with its sandbox on.
+    if (geteuid() == 0) orden.push_back("--no-sandbox");
+    orden.push_back("--dump-dom");
+    orden.push_back("http://127.0.0.1:" + std::to_string(puerto_) + ruta);
+    const Hijo h = ejecutar(orden);
+    EXPECT_EQ(h.estado, 0) << h.errores;
+    return h.salida;
+  }
+
   static ServidorPrueba bd_;
+  static Sumidero* sumidero_;
   static DirectorioTemporal* dir_;
   static int puerto_;
   static pid_t pid_;
@@ -211,6 +262,7 @@ class ServidorWeb : public ::testing::Test {
 
 ServidorPrueba ServidorWeb::bd_;
 DirectorioTemporal* ServidorWeb::dir_ = nullptr;
+Sumidero* ServidorWeb::sumidero_ = nullptr;
 int ServidorWeb::puerto_ = 0;
 pid_t ServidorWeb::pid_ = -1;
 
@@ -331,6 +383,54 @@ TEST_F(ServidorWeb, Rechazos) {
     EXPECT_EQ(r.cuerpo.find("Otra-Clave"), std::string::npos)
         << "the password was shown";
   }
+}
+
+// The pages as a browser shows them: the accented names decoded as UTF-8
+// (the page declares it), the hostile values as text, never as markup.
+TEST_F(ServidorWeb, ElNavegadorMuestraLoQueSeEscribio) {
+  const std::string lista = en_el_navegador(
+      "/lista.nom?" + consulta(kUsuario, kClave, "Q01&2024Q0102&1|&"));
+  EXPECT_NE(lista.find("<meta charset=\"utf-8\">"), std::string::npos) << lista;
+  EXPECT_NE(lista.find("<title>lista_empleados</title>"), std::string::npos);
+  EXPECT_NE(lista.find("<td>PE\xC3\x91"
+                       "A</td>"),
+            std::string::npos)
+      << lista;
+  EXPECT_EQ(lista.find("\xC3\x83"), std::string::npos) << "read as Latin-1";
+
+  const std::string hostil = en_el_navegador(
+      "/lista.nom?" +
+      consulta(kUsuario, kClave, "<script>alert(1)</script>&R&&"));
+  EXPECT_NE(hostil.find("&lt;script&gt;alert(1)&lt;/script&gt;"),
+            std::string::npos)
+      << hostil;
+  EXPECT_EQ(hostil.find("<script>"), std::string::npos) << hostil;
+  const std::string imagen =
+      en_el_navegador("/lista.nom?" + consulta("<img src=x onerror=alert(1)>",
+                                               "Otra-Clave", "Q01&R&&"));
+  EXPECT_NE(imagen.find("&lt;img src=x onerror=alert(1)&gt;"),
+            std::string::npos)
+      << imagen;
+  EXPECT_EQ(imagen.find("<img"), std::string::npos) << imagen;
+
+  // The payslip run of the demo company, printed without mail.
+  const std::string recibos = en_el_navegador(
+      "/recibos.nom?" +
+      como_navegador(bd_.host + "|" + kUsuarioDemo + "|" + kClave + "|" +
+                     std::to_string(bd_.puerto) + "|" + kDemo + "|||" + kDemo +
+                     "_hist||||&|150|&2024Q0101&1||0|&"));
+  EXPECT_NE(recibos.find("<title>recibos_nomina</title>"), std::string::npos)
+      << recibos;
+  for (const char* nombre : {"Juan Pe\xC3\xB1"
+                             "a",
+                             "Luc\xC3\xAD"
+                             "a Mu\xC3\xB1"
+                             "oz",
+                             "Ana Sof\xC3\xAD"
+                             "a Ord\xC3\xB3\xC3\xB1"
+                             "ez"})
+    EXPECT_NE(recibos.find(nombre), std::string::npos) << nombre << recibos;
+  EXPECT_NE(recibos.find("Recibos: 12, enviados: 0"), std::string::npos);
 }
 
 // The same program from the command line: one '|'-terminated line per

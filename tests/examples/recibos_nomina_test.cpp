@@ -120,6 +120,7 @@ class Recibos : public ::testing::Test {
   void TearDown() override {
     for (const std::string& b : {kBase, kAjustes, kHistorica})
       ejecutar_admin("drop database if exists " + b);
+    ejecutar_admin("drop user if exists '" + kUsuario + "'@'%'");
   }
 
   DirectorioTemporal dir_;

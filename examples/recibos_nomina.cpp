@@ -40,12 +40,16 @@
 // "ID|nombre|neto|estado|", and "Recibos: N, enviados: M"; as a CGI program
 // the same as an HTML table. Failures are numbered messages; the exit status
 // is 0 when every payslip was printed and every mail sent, 1 otherwise.
+// With NOMINA_RECIBOS_TIEMPOS set it also writes to standard error how long
+// each phase took (reading, payslips, mail, closing), for the benchmark.
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -381,6 +385,32 @@ bool nombre_simple(const std::string& nombre) {
          nombre != "..";
 }
 
+// Where the run's time goes, when NOMINA_RECIBOS_TIEMPOS is set: one line on
+// standard error at the end, the milliseconds of each phase.
+class Tiempos {
+ public:
+  void marcar(const char* fase) {
+    const auto ahora = std::chrono::steady_clock::now();
+    texto_ += std::string(texto_.empty() ? "" : ", ") + fase + " " +
+              CL001_NUMEROS::conver_str(static_cast<int>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(ahora -
+                                                                        desde_)
+                      .count())) +
+              " ms";
+    desde_ = ahora;
+  }
+  ~Tiempos() {
+    if (std::getenv("NOMINA_RECIBOS_TIEMPOS") != nullptr)
+      std::fprintf(stderr, "tiempos: %s\n", texto_.c_str());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point desde_ =
+      std::chrono::steady_clock::now();
+  std::string texto_;
+};
+Tiempos tiempos;
+
 struct Resultado {
   std::string estado;  // what the list says of the employee
   bool fallo = false;
@@ -403,7 +433,7 @@ int enviar(const Empresa& empresa, const Nomina& n, const Empleado& e,
 // at once: kEnvios child processes each take every kEnvios-th pending mail
 // and report (index, result) to the parent, which calls `hecho` for each as
 // it arrives. Without children (fork refused) the mails go one by one.
-constexpr int kEnvios = 8;
+constexpr int kEnvios = 16;
 
 struct Aviso {
   int indice;
@@ -542,6 +572,7 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
     }
     terminar(i);
   }
+  tiempos.marcar("recibos");
   enviar_todos(empresa, n, empleados, pdfs, pendientes, [&](int i, int c) {
     const auto u = static_cast<std::size_t>(i);
     const Empleado& e = empleados[u];
@@ -562,6 +593,7 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
                                   0, 0, "Proceso concluido.") == 0;
   if (!monitor_ok) return 1;
 
+  tiempos.marcar("correo");
   // The working directory held only this run's payslips.
   int estado = fallidos > 0 ? 1 : 0;
   if (directorio_vaciar(trabajo) != 0) estado = 1;
@@ -599,6 +631,7 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
       ", enviados: " + CL001_NUMEROS::conver_str(enviados) +
       ", fallidos: " + CL001_NUMEROS::conver_str(fallidos);
   if (bitacora("Recibos de nomina", descripcion, proceso, 1) != 0) estado = 1;
+  tiempos.marcar("cierre");
   return estado;
 }
 
@@ -624,5 +657,6 @@ int main(int argc, char** argv) {
   if (!leer_empresa(&empresa)) return 1;
   std::vector<Empleado> empleados;
   if (!leer_empleados(n, desde, &empleados)) return 1;
+  tiempos.marcar("lectura");
   return correr(n, empresa, o, empleados);
 }

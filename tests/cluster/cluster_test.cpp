@@ -241,6 +241,37 @@ TEST(Galera, LaBitacoraNoPierdeFilasEntreNodos) {
                                                      "t17_u2|12:00:00|"}));
     }
   }
+
+  // The same meeting made certain: two transactions write the same key on
+  // two nodes; node 1's commit aborts node 2's transaction, whose next
+  // statement fails with the server's deadlock error. (That statement is the
+  // session's ping before the commit, so the text is the "no responde" one,
+  // ending with the server's message.)
+  ASSERT_EQ(ejecutar_admin("delete from " + tabla), "");
+  CL005_BD_MYSQL uno, dos;
+  ASSERT_TRUE(conectar_nodo(&uno, 1));
+  ASSERT_TRUE(conectar_nodo(&dos, 2));
+  for (CL005_BD_MYSQL* s : {&uno, &dos}) {
+    ASSERT_EQ(s->ejecutar_isql(3, "start transaction"), 1) << s->mensaje;
+    ASSERT_EQ(
+        s->ejecutar_isql(2, "insert into " + tabla +
+                                " (ID_USUARIO, FECHA_MOV, HORA_MOV, "
+                                "MOVIMIENTO) values ('t17_u1', "
+                                "'2024-01-15', '12:00:00', " +
+                                s->literal(s == &uno ? "uno" : "dos") + ")"),
+        1)
+        << s->mensaje;
+  }
+  EXPECT_EQ(uno.ejecutar_isql(3, "commit"), 1) << uno.mensaje;
+  EXPECT_EQ(dos.ejecutar_isql(3, "commit"), 0);
+  EXPECT_NE(dos.mensaje.find("Mensaje del SGBD: Deadlock found"),
+            std::string::npos)
+      << dos.mensaje;
+  uno.desconectar_sgbd();
+  dos.desconectar_sgbd();
+  EXPECT_EQ(filas(3, "select MOVIMIENTO from " + tabla),
+            std::vector<std::string>{"uno|"});
+
   ejecutar_admin("drop user t17_u1@'%'; drop user t17_u2@'%'; drop database " +
                  base);
 }

@@ -121,10 +121,15 @@ EOF
   local conexion="127.0.0.1|operador|$CLAVE|$PUERTO_BD|qelvar_demo|||qelvar_demo_hist||||"
   echo
   echo "== lista_empleados (linea de ordenes)"
-  "$bin/lista_empleados" "$conexion" "|150|" Q01 2024Q0101 "1|||monitor_lista.txt|" | tail -n 4
+  "$bin/lista_empleados" "$conexion" "|150|" Q01 2024Q0101 "1|||monitor_lista.txt|" \
+    2>>"$demo/agente_correo.log" | tail -n 4
+  # The audit log keys its rows by user, date and time to the second: the
+  # next run's row must not fall in the same second as this one's.
+  sleep 1.1
   echo
   echo "== recibos_nomina (linea de ordenes)"
-  "$bin/recibos_nomina" "$conexion" "|150|" 2024Q0101 "1|recibos.txt||" | tail -n 4
+  "$bin/recibos_nomina" "$conexion" "|150|" 2024Q0101 "1|recibos.txt||" \
+    2>"$demo/agente_correo.log" | tail -n 4
   echo
   echo "== recibo_pdf"
   "$bin/recibo_pdf" "$demo/pdf/recibo_ejemplo.pdf"

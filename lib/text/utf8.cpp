@@ -47,7 +47,7 @@ std::size_t utf8_caracter(std::string_view texto, std::size_t i,
   return largo;
 }
 
-bool utf8_valido(std::string_view texto) {
+std::size_t utf8_prefijo_valido(std::string_view texto) {
   const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
   const std::size_t n = texto.size();
   std::size_t i = 0;
@@ -85,8 +85,54 @@ bool utf8_valido(std::string_view texto) {
       continue;
     }
     const std::size_t largo = utf8_caracter(texto, i, nullptr);
-    if (largo == 0) return false;
+    if (largo == 0) return i;
     i += largo;
   }
-  return true;
+  return n;
+}
+
+bool utf8_valido(std::string_view texto) {
+  return utf8_prefijo_valido(texto) == texto.size();
+}
+
+std::size_t utf8_codificar(char32_t c, char* destino) {
+  auto byte = [](char32_t x) { return static_cast<char>(x); };
+  if (c < 0x80) {
+    destino[0] = byte(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    destino[0] = byte(0xC0 | (c >> 6));
+    destino[1] = byte(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c >= 0xD800 && c <= 0xDFFF) return 0;
+  if (c < 0x10000) {
+    destino[0] = byte(0xE0 | (c >> 12));
+    destino[1] = byte(0x80 | ((c >> 6) & 0x3F));
+    destino[2] = byte(0x80 | (c & 0x3F));
+    return 3;
+  }
+  if (c > 0x10FFFF) return 0;
+  destino[0] = byte(0xF0 | (c >> 18));
+  destino[1] = byte(0x80 | ((c >> 12) & 0x3F));
+  destino[2] = byte(0x80 | ((c >> 6) & 0x3F));
+  destino[3] = byte(0x80 | (c & 0x3F));
+  return 4;
+}
+
+char32_t caracter_iso8859_15(unsigned char b) {
+  // The eight places where ISO-8859-15 differs from ISO-8859-1.
+  static constexpr struct {
+    unsigned char byte;
+    char32_t caracter;
+  } kDiferencias[] = {{0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161},
+                      {0xB4, 0x017D}, {0xB8, 0x017E}, {0xBC, 0x0152},
+                      {0xBD, 0x0153}, {0xBE, 0x0178}};
+  if (b >= 0xA4 && b <= 0xBE) {
+    for (const auto& d : kDiferencias) {
+      if (d.byte == b) return d.caracter;
+    }
+  }
+  return b;
 }

@@ -27,6 +27,14 @@ bool utf8_valido(std::string_view texto);
 // pieces is checked by carrying the unchecked bytes over to the next piece.
 std::size_t utf8_prefijo_valido(std::string_view texto);
 
+// The number of bytes (1 to 3) at the end of the text that begin a
+// well-formed character cut by the end, which the next piece of a text read
+// in pieces may complete; 0 when the text ends with a whole character or
+// with bytes that begin none.
+//
+//   utf8_cortado("ab\xE2\x82") == 2      utf8_cortado("ab\xE2\x41") == 0
+std::size_t utf8_cortado(std::string_view texto);
+
 // The length in bytes (1 to 4) of the well-formed character that starts at
 // byte `i` of the text, with its code point in *caracter (when not null);
 // 0 when none starts there: a byte that cannot begin one, a sequence cut by

@@ -52,6 +52,31 @@ TEST(Utf8, PrefijoEnCadaLugar) {
   }
 }
 
+TEST(Utf8, Cortado) {
+  struct {
+    const char* caso;
+    string texto;
+    size_t cortado;
+  } casos[] = {
+      {"empty", "", 0},
+      {"whole characters", "a\xC3\xB1", 0},
+      {"two-byte character cut", "a\xC3", 1},
+      {"three-byte character cut after one", "a\xE2", 1},
+      {"three-byte character cut after two", "a\xE2\x82", 2},
+      {"four-byte character cut after three", "\xF0\x9F\x98", 3},
+      {"byte that begins none", "a\xFF", 0},
+      {"continuation bytes alone", "a\x82\x82", 0},
+      {"overlong start", "a\xE0\x80", 0},
+      {"surrogate start", "a\xED\xA0", 0},
+      {"above U+10FFFF", "a\xF4\x90", 0},
+      {"broken before the cut", "\xE2\x41", 0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    EXPECT_EQ(utf8_cortado(c.texto), c.cortado);
+  }
+}
+
 // Every code point is written as the decoder reads it back; surrogates and
 // values past U+10FFFF are not written.
 TEST(Utf8, CodificarYLeerDeVuelta) {
@@ -66,6 +91,10 @@ TEST(Utf8, CodificarYLeerDeVuelta) {
     char32_t leido = 0;
     ASSERT_EQ(utf8_caracter(std::string_view(b, n), 0, &leido), n) << c;
     ASSERT_EQ(leido, c);
+    for (size_t corte = 1; corte < n; ++corte) {
+      ASSERT_EQ(utf8_cortado(std::string_view(b, corte)), corte) << c;
+    }
+    ASSERT_EQ(utf8_cortado(std::string_view(b, n)), 0u) << c;
   }
 }
 

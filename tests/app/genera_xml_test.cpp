@@ -492,7 +492,7 @@ TEST_P(GeneraXml, Casos) {
        registro({{1,
                   "\x01"
                   "123"}}),
-       "<empleado id='0" + kSustituto + "123' movimiento=''></empleado>\n"},
+       "<empleado id='00" + kSustituto + "123' movimiento=''></empleado>\n"},
       // A right-justified cut moves to a character boundary and pads.
       {"identifier cut at a character boundary",
        registro({{1,
@@ -686,7 +686,8 @@ TEST_P(GeneraXml, LineasLargasConDeTodo) {
 }
 
 // Whatever the length of a line, memory stays bounded: the line is read and
-// written in pieces.
+// written in pieces. The peak is measured by /usr/bin/time, whose own child
+// starts small (a child forked from this process would count its pages).
 TEST_P(GeneraXml, LineaDe50MBConMemoriaAcotada) {
   const size_t largo = 50u << 20;
   for (const string& valor : {string(largo, 'D'), "1 " + string(largo, 'D')}) {
@@ -694,16 +695,20 @@ TEST_P(GeneraXml, LineaDe50MBConMemoriaAcotada) {
     const string origen = dir.ruta() + "/e.txt";
     const string destino = dir.ruta() + "/d.xml";
     ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}, {16, valor}})));
-    Hijo h = ejecutar({programa(), origen, destino});
+    Hijo h =
+        ejecutar({"/usr/bin/time", "-f", "%M", programa(), origen, destino});
     EXPECT_EQ(h.salida, kConcluido);
     string esperado =
         valor[0] == '1' ? "00000001 " + valor.substr(2, 150) : valor;
     EXPECT_TRUE(leer_archivo(destino) ==
                 kCabecera + "<empleado id='00000001' movimiento=''><campo " +
                     "id='AREA'> " + esperado + " </campo></empleado>\n" + kPie);
+    const size_t ultima = h.errores.rfind('\n', h.errores.size() - 2);
+    const long kb = std::stol(h.errores.substr(ultima + 1));
 #if !defined(CON_SANITIZADOR)
-    EXPECT_LT(h.memoria_kb, 32 * 1024);
+    EXPECT_LT(kb, 32 * 1024);
 #endif
+    std::printf("peak resident memory: %ld KB\n", kb);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "support/hijo.h"
 
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,15 +74,6 @@ void recoger(int fd_out, int fd_err, int fd_in, const std::string& entrada,
   if (fd_in >= 0) close(fd_in);
 }
 
-// Waits for the child and notes how it ended and its peak memory.
-void esperar(pid_t pid, Hijo& h) {
-  int w = 0;
-  struct rusage uso {};
-  wait4(pid, &w, 0, &uso);
-  h.estado = estado_de(w);
-  h.memoria_kb = uso.ru_maxrss;
-}
-
 }  // namespace
 
 Hijo en_hijo(const std::function<int()>& cuerpo) {
@@ -106,7 +96,9 @@ Hijo en_hijo(const std::function<int()>& cuerpo) {
   close(out[1]);
   close(err[1]);
   recoger(out[0], err[0], -1, {}, h);
-  esperar(pid, h);
+  int w = 0;
+  waitpid(pid, &w, 0);
+  h.estado = estado_de(w);
   return h;
 }
 
@@ -141,6 +133,8 @@ Hijo ejecutar(const std::vector<std::string>& argumentos,
   close(err[1]);
   close(in[0]);
   recoger(out[0], err[0], in[1], entrada, h);
-  esperar(pid, h);
+  int w = 0;
+  waitpid(pid, &w, 0);
+  h.estado = estado_de(w);
   return h;
 }

@@ -15,7 +15,6 @@ struct Hijo {
   std::string salida;   // everything written to standard output
   std::string errores;  // everything written to standard error
   int estado = -1;      // exit code, or 128 + signal number
-  long memoria_kb = 0;  // peak resident memory of the child, in KB
 };
 
 // Forks, runs `cuerpo` in the child (its return value is the exit code) and

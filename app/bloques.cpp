@@ -287,10 +287,9 @@ bool Lector::pieza(std::string_view& p) {
   }
   const std::size_t hasta = static_cast<std::size_t>(fin - inicio);
   desde_ += hasta + 1;
-  larga_ = false;
-  if (hasta == 0) return false;
-  p = entregar(std::string_view(inicio, hasta));
-  return true;
+  if (hasta > 0) p = entregar(std::string_view(inicio, hasta));
+  larga_ = false;  // the line ends here
+  return hasta > 0;
 }
 
 // Every line and piece goes out through here: the extract's first bytes

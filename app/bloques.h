@@ -30,8 +30,8 @@
 
 namespace conversor {
 
-// Bytes of every block; a build may set smaller ones to cross more of their
-// boundaries.
+// Bytes of every block; a build may set smaller ones (and a longer line
+// limit, kLineaMaxima) to cross more of their boundaries.
 #if defined(NOMINA_BLOQUE_CONVERSOR)
 constexpr std::size_t kBloque = NOMINA_BLOQUE_CONVERSOR;
 #else
@@ -44,7 +44,11 @@ constexpr std::size_t kBloques = 8;
 // them.
 constexpr std::size_t kHolgura = 64;
 // Lines up to this length are handed out whole; longer ones in pieces.
+#if defined(NOMINA_LINEA_CONVERSOR)
+constexpr std::size_t kLineaMaxima = NOMINA_LINEA_CONVERSOR;
+#else
 constexpr std::size_t kLineaMaxima = kBloque;
+#endif
 
 // A ring of kBloques buffers that one side fills and hands over, in order,
 // to another that uses each one and gives it back. Each buffer has kHolgura

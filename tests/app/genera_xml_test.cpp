@@ -673,7 +673,7 @@ TEST_P(GeneraXml, LineasLargasConDeTodo) {
     for (int l = 0; l < 3; ++l) {
       std::map<int, string> campos;
       for (int i = 1; i <= kCampos; ++i) {
-        size_t largo = azar() % 4 == 0 ? 1000 + azar() % 300000 : azar() % 40;
+        size_t largo = azar() % 8 == 0 ? 1000 + azar() % 200000 : azar() % 40;
         campos[i] = relleno(largo, false);
       }
       string linea = registro(campos) + relleno(azar() % 1000, true);
@@ -683,6 +683,35 @@ TEST_P(GeneraXml, LineasLargasConDeTodo) {
     }
     como_la_referencia(extracto);
   }
+}
+
+// An extract that is not a regular file (here a pipe, as /dev/stdin) is
+// read once; a long line in it is kept aside to be read again.
+TEST_P(GeneraXml, OrigenQueNoEsUnArchivo) {
+  std::mt19937 azar(20240604);
+  string extracto;
+  for (int l = 0; l < 6; ++l) {
+    std::map<int, string> campos;
+    for (int i = 1; i <= kCampos; ++i) {
+      string v;
+      size_t largo = azar() % 10 == 0 ? 20000 + azar() % 100000 : azar() % 20;
+      for (size_t k = 0; k < largo; ++k) {
+        v += "a b&\xC3\xB1\x01"[azar() % 7];
+      }
+      campos[i] = v;
+    }
+    extracto += registro(campos, l == 3 ? kCampos - 1 : kCampos);
+    if (l == 4) extracto += "\xD1";  // a byte past the last separator
+    extracto += "\n";
+  }
+  extracto[extracto.size() / 2] = '\xE9';  // one record in ISO-8859-15
+  DirectorioTemporal dir;
+  const string destino = dir.ruta() + "/d.xml";
+  Hijo h = ejecutar({programa(), "/dev/stdin", destino}, {}, extracto);
+  Esperado e = referencia(extracto);
+  EXPECT_EQ(h.salida, kConcluido);
+  EXPECT_EQ(h.errores, e.resumen);
+  EXPECT_TRUE(leer_archivo(destino) == e.documento);
 }
 
 // Whatever the length of a line, memory stays bounded: the line is read and

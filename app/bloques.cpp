@@ -131,8 +131,9 @@ void Anillo::avisar(std::condition_variable& espera, Cambio cambio) {
 
 // ---- Salida ---------------------------------------------------------------
 
-Salida::Salida(int fd) : fd_(fd), anillo_(kBloque), datos_(anillo_.libre()) {
-  if (!kHilos) return;
+Salida::Salida(int fd, bool con_hilo)
+    : fd_(fd), anillo_(kBloque), datos_(anillo_.libre()) {
+  if (!kHilos || !con_hilo) return;
   try {
     escritor_ = std::thread([this] { escribir_entregados(); });
   } catch (const std::system_error&) {
@@ -195,14 +196,14 @@ void Salida::poner_largo(const char* p, std::size_t n) {
 
 // ---- Lector ---------------------------------------------------------------
 
-Lector::Lector(int fd)
+Lector::Lector(int fd, bool con_hilo)
     : fd_(fd),
       regular_(es_regular(fd)),
       anillo_(kBloque),
       partida_(new char[kLineaMaxima + kHolgura]) {
   // Only a regular file is read ahead: a read from a pipe may wait for
   // ever, and the thread could then not be stopped.
-  if (!kHilos || !regular_) return;
+  if (!kHilos || !con_hilo || !regular_) return;
   try {
     lector_ = std::thread([this] {
       while (leer_bloque()) {

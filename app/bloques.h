@@ -9,10 +9,10 @@
 //   salida.poner("<contenido>\n");
 //   bool bien = salida.cerrar() && destino.terminar();
 //
-// Without NOMINA_SIN_HILOS, reading ahead and writing behind run on threads
-// of their own; with it, or when a thread cannot be started, each block is
-// read or written when it is needed. Nothing here allocates once built, so
-// memory does not depend on the extract.
+// Reading ahead and writing behind run on threads of their own when asked
+// (not with NOMINA_SIN_HILOS); otherwise, or when a thread cannot be
+// started, each block is read or written when it is needed. Nothing here
+// allocates once built, so memory does not depend on the extract.
 #ifndef NOMINA_APP_BLOQUES_H
 #define NOMINA_APP_BLOQUES_H
 
@@ -43,6 +43,9 @@ constexpr std::size_t kBloques = 8;
 // bytes after the room reserve() gives: short fixed-size copies may run into
 // them.
 constexpr std::size_t kHolgura = 64;
+// A regular extract of up to this many bytes is converted on one thread:
+// starting and feeding the other two would cost more than they save.
+constexpr std::uint64_t kUmbralHilos = std::uint64_t{4} << 20;
 // Lines up to this length are handed out whole; longer ones in pieces.
 #if defined(NOMINA_LINEA_CONVERSOR)
 constexpr std::size_t kLineaMaxima = NOMINA_LINEA_CONVERSOR;
@@ -94,7 +97,7 @@ class Anillo {
 // std::bad_alloc.
 class Salida {
  public:
-  explicit Salida(int fd);
+  Salida(int fd, bool con_hilo);
   Salida(const Salida&) = delete;
   Salida& operator=(const Salida&) = delete;
   ~Salida();
@@ -160,11 +163,11 @@ struct Linea {
 // where it lies in its block; one that runs across blocks is first gathered
 // in a buffer of its own, up to kLineaMaxima bytes. A byte-order mark at the
 // start of the extract is skipped. A regular file is read ahead by a second
-// thread; anything else (a pipe) block by block, when needed. Throws
-// std::bad_alloc.
+// thread when asked; anything else (a pipe) block by block, when needed.
+// Throws std::bad_alloc.
 class Lector {
  public:
-  explicit Lector(int fd);
+  Lector(int fd, bool con_hilo);
   Lector(const Lector&) = delete;
   Lector& operator=(const Lector&) = delete;
   ~Lector();

@@ -227,9 +227,14 @@ std::array<bool, kCampos> espacios_en_codigos(std::string_view linea,
 
 // ---- The rules' writers ---------------------------------------------------
 
-// A value of up to kCopiaValor bytes is copied as kCopiaValor bytes.
+// A value of up to kCopiaValor bytes is copied as kCopiaValor bytes: one
+// copy of a size known here, instead of a call.
 char* poner_tal(char* o, std::string_view valor) {
-  std::memcpy(o, valor.data(), std::max(valor.size(), kCopiaValor));
+  if (valor.size() <= kCopiaValor) {
+    std::memcpy(o, valor.data(), kCopiaValor);
+  } else {
+    std::memcpy(o, valor.data(), valor.size());
+  }
   return o + valor.size();
 }
 

@@ -188,11 +188,14 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
     decir(kTextoSinDestino);
     return kSinDestino;
   }
+  struct stat st;
+  const bool hilos = fstat(fuente, &st) != 0 || !S_ISREG(st.st_mode) ||
+                     static_cast<std::uint64_t>(st.st_size) > kUmbralHilos;
   bool leido, escrito;
   {
-    Salida salida(destino.fd());
+    Salida salida(destino.fd(), hilos);
     salida.poner(kCabecera);
-    Lector lector(fuente);
+    Lector lector(fuente, hilos);
     Conversion conversion(salida, lector, resumen);
     Linea linea;
     while (!salida.fallo() && !lector.fallo() && lector.siguiente(linea)) {

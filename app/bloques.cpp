@@ -81,11 +81,12 @@ Anillo::Anillo(std::size_t tamano) {
   for (auto& b : bloques_) b.reset(new char[tamano + kHolgura]);
 }
 
-char* Anillo::libre() {
+char* Anillo::libre(std::size_t* ranura) {
   std::unique_lock<std::mutex> cerrojo(mutex_);
   hay_libres_.wait(cerrojo, [this] {
     return entregados_ - devueltos_ < kBloques || cancelado_;
   });
+  if (ranura != nullptr) *ranura = entregados_ % kBloques;
   return cancelado_ ? nullptr : bloques_[entregados_ % kBloques].get();
 }
 
@@ -100,11 +101,12 @@ void Anillo::terminar() {
   avisar(hay_entregados_, [this] { terminado_ = true; });
 }
 
-bool Anillo::entregado(const char*& p, std::size_t& n) {
+bool Anillo::entregado(const char*& p, std::size_t& n, std::size_t* ranura) {
   std::unique_lock<std::mutex> cerrojo(mutex_);
   hay_entregados_.wait(
       cerrojo, [this] { return devueltos_ < entregados_ || terminado_; });
   if (devueltos_ == entregados_) return false;
+  if (ranura != nullptr) *ranura = devueltos_ % kBloques;
   p = bloques_[devueltos_ % kBloques].get();
   n = largos_[devueltos_ % kBloques];
   return true;
@@ -196,9 +198,10 @@ void Salida::poner_largo(const char* p, std::size_t n) {
 
 // ---- Lector ---------------------------------------------------------------
 
-Lector::Lector(int fd, bool con_hilo)
+Lector::Lector(int fd, bool con_hilo, Preparacion* preparacion)
     : fd_(fd),
       regular_(es_regular(fd)),
+      preparacion_(preparacion),
       anillo_(kBloque),
       partida_(new char[kLineaMaxima + kHolgura]) {
   // Only a regular file is read ahead: a read from a pipe may wait for
@@ -261,7 +264,12 @@ bool Lector::siguiente(Linea& linea) {
     }
     desde_ += hasta + 1;
     if (largo_partida_ == 0) {
+      const bool primera = primera_;
       linea = {entregar(std::string_view(inicio, hasta)), true};
+      if (!primera) {
+        linea.ranura = static_cast<int>(ranura_);
+        linea.desde = static_cast<std::size_t>(inicio - bloque_);
+      }
     } else {
       std::memcpy(partida_.get() + largo_partida_, inicio, hasta);
       largo_partida_ += hasta;
@@ -353,12 +361,18 @@ void Lector::cerrar() {
 // Reads the next block into the ring; false at the end of the file, after
 // a read error or once the lines are no longer wanted.
 bool Lector::leer_bloque() {
-  char* p = anillo_.libre();
+  std::size_t ranura;
+  char* p = anillo_.libre(&ranura);
   const long leido = p == nullptr ? 0 : leer(fd_, p, kBloque, 0, false);
   if (leido <= 0) {
     if (leido < 0) fallo_ = true;
     anillo_.terminar();
     return false;
+  }
+  // Prepared only on the reading thread, which has time to spare.
+  if (preparacion_ != nullptr && lector_.joinable()) {
+    preparacion_->preparar(
+        ranura, std::string_view(p, static_cast<std::size_t>(leido)));
   }
   anillo_.entregar(static_cast<std::size_t>(leido));
   return true;
@@ -373,7 +387,7 @@ bool Lector::siguiente_bloque() {
   bloque_ = nullptr;
   desde_ = largo_ = 0;
   if (!lector_.joinable() && !terminado_) terminado_ = !leer_bloque();
-  return anillo_.entregado(bloque_, largo_);
+  return anillo_.entregado(bloque_, largo_, &ranura_);
 }
 
 // The gathered line, with its slack.

@@ -61,17 +61,18 @@ class Anillo {
   explicit Anillo(std::size_t tamano);
 
   // Filling side: the buffer to fill next, once the other side has given it
-  // back; nullptr when the other side has given up (cancelar()).
-  char* libre();
+  // back, and its place in the ring; nullptr when the other side has given
+  // up (cancelar()).
+  char* libre(std::size_t* ranura = nullptr);
   // Filling side: hands over the first `n` bytes of the buffer from libre().
   void entregar(std::size_t n);
   // Filling side: no more buffers will come.
   void terminar();
 
-  // Using side: the oldest buffer handed over and not given back, waiting
-  // for one; false once the filling side has finished and every buffer was
-  // given back.
-  bool entregado(const char*& p, std::size_t& n);
+  // Using side: the oldest buffer handed over and not given back, and its
+  // place, waiting for one; false once the filling side has finished and
+  // every buffer was given back.
+  bool entregado(const char*& p, std::size_t& n, std::size_t* ranura = nullptr);
   // Using side: gives back the buffer from entregado().
   void devolver();
   // Using side: wants no more buffers.
@@ -153,21 +154,37 @@ class Salida {
 
 // What siguiente() hands out: a whole line without its line feed, or the
 // first piece of a line longer than kLineaMaxima, whose next pieces come
-// from pieza(). Either has kHolgura readable bytes after it.
+// from pieza(). Either has kHolgura readable bytes after it. A whole line
+// that lies, as read, within one block says where: the block's place in
+// the ring (ranura, -1 otherwise) and its first byte's in the block.
 struct Linea {
   std::string_view texto;
   bool entera = true;
+  int ranura = -1;
+  std::size_t desde = 0;
+};
+
+// What the reading thread does with each block besides reading it, before
+// handing it over: for instance examine its lines, so that the conversion
+// finds them examined. Called on that thread only, for the block in place
+// `ranura` of the ring, which it may not use again until the conversion has
+// given that block back. Must not throw.
+class Preparacion {
+ public:
+  virtual ~Preparacion() = default;
+  virtual void preparar(std::size_t ranura, std::string_view bloque) = 0;
 };
 
 // Lines of the extract, read from a file descriptor. A line is handed out
 // where it lies in its block; one that runs across blocks is first gathered
 // in a buffer of its own, up to kLineaMaxima bytes. A byte-order mark at the
 // start of the extract is skipped. A regular file is read ahead by a second
-// thread when asked; anything else (a pipe) block by block, when needed.
+// thread when asked, which also prepares each block when given a
+// Preparacion; anything else (a pipe) is read block by block, when needed.
 // Throws std::bad_alloc.
 class Lector {
  public:
-  Lector(int fd, bool con_hilo);
+  Lector(int fd, bool con_hilo, Preparacion* preparacion = nullptr);
   Lector(const Lector&) = delete;
   Lector& operator=(const Lector&) = delete;
   ~Lector();
@@ -200,8 +217,10 @@ class Lector {
 
   int fd_;
   bool regular_;
+  Preparacion* preparacion_;
   Anillo anillo_;
   const char* bloque_ = nullptr;     // the block being split into lines
+  std::size_t ranura_ = 0;           // its place in the ring
   std::size_t largo_ = 0;            // its bytes
   std::size_t desde_ = 0;            // start of the next line in it
   std::uint64_t posicion_ = 0;       // offset in the file of the block

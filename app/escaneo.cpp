@@ -49,7 +49,7 @@ constexpr std::array<std::uint8_t, 256> kMarcas = [] {
 
 }  // namespace
 
-std::size_t explorar(std::string_view linea, std::size_t* fin, Exploracion& e) {
+std::size_t explorar(std::string_view linea, Posicion* fin, Exploracion& e) {
   const char* p = linea.data();
   std::size_t n = 0;
   e = Exploracion{};
@@ -80,6 +80,7 @@ std::size_t explorar(std::string_view linea, std::size_t* fin, Exploracion& e) {
   };
   std::uint64_t antes_separador = 1;  // the line's start counts as one
   std::uint64_t antes_blanco = 0;
+  std::uint64_t altos_todos = 0, recortes = 0;
   for (std::size_t k = 0; k < linea.size() && n < kCampos; k += 64) {
     // `raros` holds the bytes to escape and the control bytes together;
     // both are rare, and only a block that has some tells them apart.
@@ -105,7 +106,7 @@ std::size_t explorar(std::string_view linea, std::size_t* fin, Exploracion& e) {
     separadores &= dentro;
     raros &= dentro;
     blancos &= dentro;
-    if ((altos & dentro) != 0) e.alto = true;
+    altos_todos |= altos & dentro;
     if (raros != 0) {
       std::uint64_t escapes = 0, ceros = 0;
       for (int j = 0; j < 4; ++j) {
@@ -124,7 +125,7 @@ std::size_t explorar(std::string_view linea, std::size_t* fin, Exploracion& e) {
     }
     std::uint64_t inicios = (separadores << 1) | antes_separador;
     std::uint64_t finales = (blancos << 1) | antes_blanco;
-    if (((inicios & blancos) | (finales & separadores)) != 0) e.recorte = true;
+    recortes |= (inicios & blancos) | (finales & separadores);
     antes_separador = separadores >> 63;
     antes_blanco = blancos >> 63;
     // Positions of the set bits, four at a time without tests inside a
@@ -132,24 +133,26 @@ std::size_t explorar(std::string_view linea, std::size_t* fin, Exploracion& e) {
     // spent, and the entries past the count are scratch (at most 3 past it,
     // within the 64 spare entries).
     std::size_t cuenta = bits_en(separadores);
-    std::size_t* d = fin + n;
+    Posicion* d = fin + n;
     constexpr std::uint64_t kTope = std::uint64_t{1} << 63;
     for (std::size_t j = 0; j < cuenta; j += 4) {
       for (std::size_t u = 0; u < 4; ++u) {
-        d[j + u] =
-            k + static_cast<std::size_t>(__builtin_ctzll(separadores | kTope));
+        d[j + u] = static_cast<Posicion>(
+            k + static_cast<std::size_t>(__builtin_ctzll(separadores | kTope)));
         separadores &= separadores - 1;
       }
     }
     n += cuenta;
   }
+  e.alto = altos_todos != 0;
+  e.recorte = recortes != 0;
 #else
   // The byte loop counts every line as one that may need trimming.
   e.recorte = true;
   for (std::size_t k = 0; k < linea.size() && n < kCampos; ++k) {
     const std::uint8_t marca = kMarcas[static_cast<unsigned char>(p[k])];
     if (marca == 0) continue;
-    if (marca & kSeparador) fin[n++] = k;
+    if (marca & kSeparador) fin[n++] = static_cast<Posicion>(k);
     if (marca & kEscapar) e.escapar = true;
     if (marca & kControl) e.control = true;
     if (marca & kAlto) e.alto = true;
@@ -157,6 +160,37 @@ std::size_t explorar(std::string_view linea, std::size_t* fin, Exploracion& e) {
   }
 #endif
   return std::min(n, kCampos);
+}
+
+namespace {
+
+// True when the UTF-8 text holds U+FFFE or U+FFFF, which are no characters.
+bool hay_no_caracteres(std::string_view t) {
+  const char* fin = t.data() + t.size();
+  for (const char* q = t.data();
+       (q = static_cast<const char*>(std::memchr(
+            q, '\xEF', static_cast<std::size_t>(fin - q)))) != nullptr;
+       ++q) {
+    if (fin - q >= 3 && q[1] == '\xBF' && (q[2] == '\xBE' || q[2] == '\xBF')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool examinar(std::string_view linea, Posicion* fin, Examen& x) {
+  if (explorar(linea, fin, x.e) < kCampos) return false;
+  // Fields whose separator comes after a NUL byte are not read.
+  x.leidos = static_cast<std::size_t>(
+      std::lower_bound(fin, fin + kCampos, x.e.nul) - fin);
+  const std::string_view texto =
+      linea.substr(0, x.leidos == 0 ? 0 : fin[x.leidos - 1] + 1);
+  x.latin = x.e.alto && !utf8_valido(texto);
+  x.tal_cual = !x.latin && x.leidos == kCampos && !x.e.control &&
+               !(x.e.alto && hay_no_caracteres(texto));
+  return true;
 }
 
 // ---- Rastreo --------------------------------------------------------------

@@ -4,7 +4,7 @@
 // whole line is scanned at once, SIMD 64 bytes at a time (a byte loop with
 // NOMINA_SIN_SIMD or without SSE2); a long one piece by piece.
 //
-//   std::array<std::size_t, kCampos + 64> fin;
+//   std::array<Posicion, kCampos + 64> fin;
 //   Exploracion e;
 //   if (explorar(linea, fin.data(), e) == kCampos) ...  // a record
 #ifndef NOMINA_APP_ESCANEO_H
@@ -33,7 +33,21 @@ struct Exploracion {
 // returns how many it found (kCampos at most); `fin` has room for
 // kCampos + 64 entries, the ones past the count being scratch. The SIMD
 // scan may read up to 63 bytes past the line (its slack).
-std::size_t explorar(std::string_view linea, std::size_t* fin, Exploracion& e);
+std::size_t explorar(std::string_view linea, Posicion* fin, Exploracion& e);
+
+// A whole line explored and judged, when it is a record.
+struct Examen {
+  Exploracion e;
+  std::size_t leidos = 0;  // fields read: those before a NUL byte
+  bool latin = false;      // their bytes are not UTF-8
+  // Valid UTF-8, every field read and nothing to replace: written from the
+  // line itself (straight, or through the escaping when e.escapar).
+  bool tal_cual = false;
+};
+
+// Explores the line (`fin` as for explorar()) and judges it; false when it
+// is not a record.
+bool examinar(std::string_view linea, Posicion* fin, Examen& x);
 
 // The same facts, gathered over a line that comes in pieces, for a line too
 // long to be held: whether it is a record, which of its fields are read

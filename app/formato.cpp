@@ -60,7 +60,8 @@ bool es_continuacion(char c) {
 }
 
 // Leading whitespace and trailing spaces removed, as token_c trims a field.
-std::string_view recortar(std::string_view t) {
+// Inlined: it runs for most fields of every line.
+[[gnu::always_inline]] inline std::string_view recortar(std::string_view t) {
   std::size_t i = 0;
   while (i < t.size() && es_blanco(t[i])) ++i;
   std::size_t n = t.size();
@@ -135,7 +136,7 @@ const Tablas& tablas() {
 // exactly when its separator follows the previous one, so a first pass
 // lists the fields that are not, without branches, and the second writes
 // only those.
-char* campos_tal(const Campo* campos, const char* base, const std::size_t* fin,
+char* campos_tal(const Campo* campos, const char* base, const Posicion* fin,
                  const Tramo& t, char* o) {
   static_assert(kCampos <= 256, "a field's index fits in a byte");
   std::array<std::uint8_t, kCampos> llenos;
@@ -163,10 +164,10 @@ char* campos_tal(const Campo* campos, const char* base, const std::size_t* fin,
 // the separators and the fields' tags with pointers of its own, so that
 // nothing has to be read again after each store into the buffer.
 char* campos_recortados(const Campo* campos, const char* base,
-                        const std::size_t* fin, const Tramo& t, char* o) {
+                        const Posicion* fin, const Tramo& t, char* o) {
   const Campo* c = campos + t.desde;
-  const std::size_t* f = fin + t.desde;
-  const std::size_t* const ultimo = fin + t.hasta;
+  const Posicion* f = fin + t.desde;
+  const Posicion* const ultimo = fin + t.hasta;
   const char* a = base + f[-1] + 1;
   for (; f != ultimo; ++f, ++c) {
     const char* b = base + *f;
@@ -186,7 +187,7 @@ char* campos_recortados(const Campo* campos, const char* base,
 
 // The fields of a run of codes with descriptions or of justified values.
 char* campos_con_regla(const Campo* campos, const char* base,
-                       const std::size_t* fin, const Tramo& t, char* o) {
+                       const Posicion* fin, const Tramo& t, char* o) {
   for (std::size_t i = t.desde; i < t.hasta; ++i) {
     std::string_view valor = recortar(
         std::string_view(base + fin[i - 1] + 1, fin[i] - fin[i - 1] - 1));
@@ -215,7 +216,7 @@ std::array<bool, kCampos> campos_con_codigo() {
 }
 
 std::array<bool, kCampos> espacios_en_codigos(std::string_view linea,
-                                              const std::size_t* fin) {
+                                              const Posicion* fin) {
   std::array<bool, kCampos> r{};
   for (std::size_t i = 1; i < kCampos; ++i) {
     if (campos()[i].regla != Regla::kCodigo) continue;
@@ -296,7 +297,7 @@ void poner_xml(Salida& salida, std::string_view valor, bool en_atributo) {
 // ---- The fast path --------------------------------------------------------
 
 bool escribir_directo(Salida& salida, std::string_view linea,
-                      const std::size_t* fin, bool recorte) {
+                      const Posicion* fin, bool recorte) {
   char* o =
       salida.reservar(linea.size() + kExtraCabeza + kCampos * kExtraCampo);
   if (o == nullptr) return false;

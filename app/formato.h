@@ -58,6 +58,13 @@ constexpr std::size_t contar_separadores(const char* texto) {
 // Fields of a record: one per name.
 constexpr std::size_t kCampos = contar_separadores(kNombresCampos);
 
+// A byte's place in a line held whole (a line of kLineaMaxima bytes made
+// over into at most three times as many, and a few separators more).
+using Posicion = std::uint32_t;
+static_assert(3 * std::uint64_t{kLineaMaxima} + 4 + kCampos + kHolgura <
+                  UINT32_MAX,
+              "a place in a line held whole fits");
+
 // The fields that carry a code and a description separated by the first
 // space.
 constexpr const char* kCamposCodigo[] = {"AREA", "DEPTO", "SUBDEPTO", "PUESTO"};
@@ -119,7 +126,7 @@ void poner_xml(Salida& salida, std::string_view valor, bool en_atributo);
 // kCampos separators at `fin`. `recorte` false promises that no field needs
 // trimming. False, writing nothing, when the line does not fit in a block.
 bool escribir_directo(Salida& salida, std::string_view linea,
-                      const std::size_t* fin, bool recorte);
+                      const Posicion* fin, bool recorte);
 
 // The bytes of a UTF-8 character that the end of a piece cut, held until
 // the next piece completes it.
@@ -149,7 +156,7 @@ class Arrastre {
 // `fin`, hold a space inside their trimmed value: what EscritorPiezas must
 // be told.
 std::array<bool, kCampos> espacios_en_codigos(std::string_view linea,
-                                              const std::size_t* fin);
+                                              const Posicion* fin);
 
 // The text of a record made into what the document can carry, in pieces:
 // read as ISO-8859-15 or as UTF-8, written as UTF-8, with U+FFFD for the

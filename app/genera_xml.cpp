@@ -45,34 +45,94 @@ void decir(const char* linea) {
   std::fflush(stdout);
 }
 
-// True when the UTF-8 text holds U+FFFE or U+FFFF, which are no characters.
-bool hay_no_caracteres(std::string_view t) {
-  const char* fin = t.data() + t.size();
-  for (const char* q = t.data();
-       (q = static_cast<const char*>(std::memchr(
-            q, '\xEF', static_cast<std::size_t>(fin - q)))) != nullptr;
-       ++q) {
-    if (fin - q >= 3 && q[1] == '\xBF' && (q[2] == '\xBE' || q[2] == '\xBF')) {
-      return true;
+// The lines of a block examined on the reading thread, which has time to
+// spare, so that the conversion finds them ready: every record that lies
+// whole in the block (the first line of the extract aside, which may lose a
+// byte-order mark), in order.
+class Examenes : public Preparacion {
+ public:
+  struct Examinada {
+    std::size_t desde;  // where it starts in its block
+    Examen examen;
+    std::array<Posicion, kCampos> fin;
+  };
+
+  void preparar(std::size_t ranura, std::string_view bloque) override {
+    Tabla& t = tablas_[ranura];
+    t.n = 0;
+    t.leida = 0;
+    // Without room the conversion examines the lines itself.
+    if (!t.lineas) t.lineas.reset(new (std::nothrow) Examinada[kCapacidad]);
+    if (!t.lineas) return;
+    const char* p = bloque.data();
+    const char* const fin = p + bloque.size();
+    // The bytes before the first line feed end a line begun earlier (or
+    // are the extract's first line); those after the last begin the next.
+    const char* lf =
+        static_cast<const char*>(std::memchr(p, '\n', bloque.size()));
+    while (lf != nullptr) {
+      const char* inicio = lf + 1;
+      lf = static_cast<const char*>(
+          std::memchr(inicio, '\n', static_cast<std::size_t>(fin - inicio)));
+      if (lf == nullptr) break;
+      const std::size_t largo = static_cast<std::size_t>(lf - inicio);
+      if (largo < kCampos) continue;  // too short to hold kCampos separators
+      Examinada& x = t.lineas[t.n];
+      if (!examinar(std::string_view(inicio, largo), escaneo_.data(),
+                    x.examen)) {
+        continue;
+      }
+      x.desde = static_cast<std::size_t>(inicio - p);
+      std::memcpy(x.fin.data(), escaneo_.data(), sizeof x.fin);
+      ++t.n;
     }
   }
-  return false;
-}
+
+  // The examined line that starts at `desde` of the block in `ranura`, if
+  // there is one; taken in order.
+  const Examinada* buscar(int ranura, std::size_t desde) {
+    if (ranura < 0) return nullptr;
+    Tabla& t = tablas_[static_cast<std::size_t>(ranura)];
+    while (t.leida < t.n && t.lineas[t.leida].desde < desde) ++t.leida;
+    if (t.leida < t.n && t.lineas[t.leida].desde == desde) {
+      return &t.lineas[t.leida++];
+    }
+    return nullptr;
+  }
+
+ private:
+  // A record takes at least kCampos bytes and its line feed.
+  static constexpr std::size_t kCapacidad = kBloque / (kCampos + 1) + 1;
+  struct Tabla {
+    std::unique_ptr<Examinada[]> lineas;
+    std::size_t n = 0;      // lines examined
+    std::size_t leida = 0;  // lines taken
+  };
+  std::array<Tabla, kBloques> tablas_;
+  std::array<Posicion, kCampos + 64> escaneo_;
+};
 
 // The extract's lines, one at a time, into the document.
 class Conversion {
  public:
-  Conversion(Salida& salida, Lector& lector, Resumen& resumen)
+  Conversion(Salida& salida, Lector& lector, Resumen& resumen,
+             Examenes& examenes)
       : salida_(salida),
         lector_(lector),
         resumen_(resumen),
+        examenes_(examenes),
         escritor_(salida),
         con_codigo_(campos_con_codigo()) {}
 
   void linea(const Linea& l) {
     ++numero_;
     if (l.entera) {
-      entera(l.texto);
+      const Examenes::Examinada* x = examenes_.buscar(l.ranura, l.desde);
+      if (x != nullptr) {
+        ya_examinada(l.texto, *x);
+      } else {
+        entera(l.texto);
+      }
     } else {
       larga(l.texto);
     }
@@ -84,37 +144,44 @@ class Conversion {
   // scratch: read as ISO-8859-15 when it is not UTF-8, cut at a NUL byte
   // (its later fields are empty), characters replaced.
   void entera(std::string_view linea) {
-    std::array<std::size_t, kCampos + 64> fin;
-    Exploracion e;
-    if (explorar(linea, fin.data(), e) < kCampos) {
+    std::array<Posicion, kCampos + 64> fin;
+    Examen x;
+    if (!examinar(linea, fin.data(), x)) {
       if (!linea.empty() && linea != "\r") resumen_.omitidas.anotar(numero_);
       return;
     }
-    const std::size_t leidos = static_cast<std::size_t>(
-        std::lower_bound(fin.data(), fin.data() + kCampos, e.nul) - fin.data());
-    const std::string_view texto =
-        linea.substr(0, leidos == 0 ? 0 : fin[leidos - 1] + 1);
-    const bool latin = e.alto && !utf8_valido(texto);
+    registro(linea, fin.data(), x);
+  }
+
+  void ya_examinada(std::string_view linea, const Examenes::Examinada& x) {
+    // The fast path reads up to 64 entries past the separators' count.
+    std::array<Posicion, kCampos + 64> fin;
+    std::memcpy(fin.data(), x.fin.data(), sizeof x.fin);
+    registro(linea, fin.data(), x.examen);
+  }
+
+  void registro(std::string_view linea, Posicion* fin, const Examen& x) {
     ++resumen_.empleados;
-    if (latin) resumen_.latinas.anotar(numero_);
-    if (!latin && leidos == kCampos && !e.control &&
-        !(e.alto && hay_no_caracteres(texto))) {
-      escribir(linea, fin.data(), e);
+    if (x.latin) resumen_.latinas.anotar(numero_);
+    if (x.tal_cual) {
+      escribir(linea, fin, x.e);
       return;
     }
     char* rehecho = espacio();
     Normalizador n;
-    n.empezar(latin);
-    std::size_t largo = n.pieza(texto, rehecho);
-    largo += rellenar(n, leidos, rehecho + largo);
+    n.empezar(x.latin);
+    std::size_t largo = n.pieza(
+        linea.substr(0, x.leidos == 0 ? 0 : fin[x.leidos - 1] + 1), rehecho);
+    largo += rellenar(n, x.leidos, rehecho + largo);
     const std::string_view hecho(rehecho, largo);
-    explorar(hecho, fin.data(), e);
-    escribir(hecho, fin.data(), e);
+    Exploracion e;
+    explorar(hecho, fin, e);
+    escribir(hecho, fin, e);
   }
 
   // A line with nothing to make over: straight into the output when there
   // is nothing to escape either, piece by piece (here one piece) otherwise.
-  void escribir(std::string_view linea, const std::size_t* fin,
+  void escribir(std::string_view linea, const Posicion* fin,
                 const Exploracion& e) {
     if (!e.escapar && escribir_directo(salida_, linea, fin, e.recorte)) return;
     escritor_.empezar(espacios_en_codigos(linea, fin));
@@ -176,6 +243,7 @@ class Conversion {
   Salida& salida_;
   Lector& lector_;
   Resumen& resumen_;
+  Examenes& examenes_;
   EscritorPiezas escritor_;
   const std::array<bool, kCampos> con_codigo_;
   std::uint64_t numero_ = 0;  // of the line being converted
@@ -195,8 +263,9 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
   {
     Salida salida(destino.fd(), hilos);
     salida.poner(kCabecera);
-    Lector lector(fuente, hilos);
-    Conversion conversion(salida, lector, resumen);
+    Examenes examenes;
+    Lector lector(fuente, hilos, &examenes);
+    Conversion conversion(salida, lector, resumen, examenes);
     Linea linea;
     while (!salida.fallo() && !lector.fallo() && lector.siguiente(linea)) {
       conversion.linea(linea);

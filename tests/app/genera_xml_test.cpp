@@ -1033,10 +1033,11 @@ TEST_P(GeneraXml, SinMemoria) {
   EXPECT_EQ(estados.count(kMemoria), 1u);
 }
 
-// Random extracts of records and other lines give the reference document,
-// and a document that the schema accepts.
-TEST_P(GeneraXml, PropiedadIgualALaReferencia) {
-  std::mt19937 azar(20240601);
+// An extract of random records and other lines, of at least `bytes` bytes:
+// values of every kind, characters to escape, to trim, to replace, records
+// in ISO-8859-15, lines short of separators, bytes after the last one,
+// empty lines, sometimes a byte-order mark.
+string extracto_al_azar(std::mt19937& azar, size_t bytes) {
   auto uno_de = [&](std::initializer_list<const char*> l) {
     return string(*(l.begin() + azar() % l.size()));
   };
@@ -1079,26 +1080,39 @@ TEST_P(GeneraXml, PropiedadIgualALaReferencia) {
         return string(1 + azar() % 40, static_cast<char>('a' + azar() % 26));
     }
   };
+  string extracto = azar() % 5 == 0 ? kBom : "";
+  do {
+    int separadores =
+        azar() % 8 == 0 ? kCampos - 3 + static_cast<int>(azar() % 10) : kCampos;
+    std::map<int, string> campos;
+    for (int i = 1; i <= separadores; ++i) campos[i] = valor();
+    extracto += registro(campos, separadores);
+    if (azar() % 4 == 0) extracto += uno_de({"resto", "|||", "\r", "\xFF"});
+    if (extracto.size() < bytes || azar() % 2) extracto += "\n";
+    if (azar() % 10 == 0) extracto += "\n";
+  } while (extracto.size() < bytes);
+  return extracto;
+}
+
+// Random extracts give the reference document, and one that the schema
+// accepts.
+TEST_P(GeneraXml, PropiedadIgualALaReferencia) {
+  std::mt19937 azar(20240601);
   for (int vuelta = 0; vuelta < 25; ++vuelta) {
     SCOPED_TRACE(vuelta);
-    string extracto = azar() % 5 == 0 ? kBom : "";
-    int lineas = 1 + static_cast<int>(azar() % 40);
-    for (int l = 0; l < lineas; ++l) {
-      int separadores = azar() % 8 == 0
-                            ? kCampos - 3 + static_cast<int>(azar() % 10)
-                            : kCampos;
-      std::map<int, string> campos;
-      for (int i = 1; i <= separadores; ++i) campos[i] = valor();
-      extracto += registro(campos, separadores);
-      if (azar() % 4 == 0) extracto += uno_de({"resto", "|||", "\r", "\xFF"});
-      if (l + 1 < lineas || azar() % 2) extracto += "\n";
-      if (azar() % 10 == 0) extracto += "\n";
-    }
+    string extracto = extracto_al_azar(azar, azar() % 40000);
     como_la_referencia(extracto);
     string errores;
     EXPECT_TRUE(valida_esquema(convertir(extracto).documento, &errores))
         << errores;
   }
+}
+
+// The same for an extract large enough to be read ahead and written behind
+// by threads of their own, with its lines examined on the reading thread.
+TEST_P(GeneraXml, PropiedadExtractoGrande) {
+  std::mt19937 azar(20240605);
+  como_la_referencia(extracto_al_azar(azar, 6u << 20));
 }
 
 // Random records with nothing to escape, as real extracts mostly are: lines

@@ -52,8 +52,7 @@ constexpr std::array<std::uint8_t, 256> kMarcas = [] {
 std::size_t explorar(std::string_view linea, Posicion* fin, Exploracion& e) {
   const char* p = linea.data();
   std::size_t n = 0;
-  e = Exploracion{};
-  e.nul = linea.size();
+  e = Exploracion{linea.size(), false, false, false, false};
 #if defined(NOMINA_SIMD)
   const __m128i separador = _mm_set1_epi8('|');
   const __m128i cero = _mm_setzero_si128();

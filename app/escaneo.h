@@ -19,14 +19,14 @@
 
 namespace conversor {
 
-// What explorar() found. The flags cover at least the bytes up to the last
-// separator found, and may cover some after it.
+// What explorar() found, all of it set by it. The flags cover at least the
+// bytes up to the last separator found, and may cover some after it.
 struct Exploracion {
-  std::size_t nul = 0;   // the first NUL byte, or the line's size when none
-  bool escapar = false;  // a byte that XML escapes
-  bool control = false;  // a control byte other than tab or carriage return
-  bool alto = false;     // a byte from 0x80 on
-  bool recorte = false;  // a field may need trimming (false alarms allowed)
+  std::size_t nul;  // the first NUL byte, or the line's size when none
+  bool escapar;     // a byte that XML escapes
+  bool control;     // a control byte other than tab or carriage return
+  bool alto;        // a byte from 0x80 on
+  bool recorte;     // a field may need trimming (false alarms allowed)
 };
 
 // Finds the positions of the first kCampos separators of `linea` and
@@ -35,14 +35,16 @@ struct Exploracion {
 // scan may read up to 63 bytes past the line (its slack).
 std::size_t explorar(std::string_view linea, Posicion* fin, Exploracion& e);
 
-// A whole line explored and judged, when it is a record.
+// A whole line explored and judged when it is a record, all of it set by
+// examinar(). (No initial values: a table of them costs nothing until
+// filled.)
 struct Examen {
   Exploracion e;
-  std::size_t leidos = 0;  // fields read: those before a NUL byte
-  bool latin = false;      // their bytes are not UTF-8
+  std::size_t leidos;  // fields read: those before a NUL byte
+  bool latin;          // their bytes are not UTF-8
   // Valid UTF-8, every field read and nothing to replace: written from the
   // line itself (straight, or through the escaping when e.escapar).
-  bool tal_cual = false;
+  bool tal_cual;
 };
 
 // Explores the line (`fin` as for explorar()) and judges it; false when it

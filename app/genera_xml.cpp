@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <type_traits>
 
 #include "bloques.h"
 #include "escaneo.h"
@@ -56,6 +57,8 @@ class Examenes : public Preparacion {
     Examen examen;
     std::array<Posicion, kCampos> fin;
   };
+  static_assert(std::is_trivially_default_constructible_v<Examinada>,
+                "a table's pages are touched only as it fills");
 
   void preparar(std::size_t ranura, std::string_view bloque) override {
     Tabla& t = tablas_[ranura];
@@ -77,6 +80,7 @@ class Examenes : public Preparacion {
       if (lf == nullptr) break;
       const std::size_t largo = static_cast<std::size_t>(lf - inicio);
       if (largo < kCampos) continue;  // too short to hold kCampos separators
+      if (t.n == kCapacidad) return;
       Examinada& x = t.lineas[t.n];
       if (!examinar(std::string_view(inicio, largo), escaneo_.data(),
                     x.examen)) {
@@ -101,8 +105,13 @@ class Examenes : public Preparacion {
   }
 
  private:
-  // A record takes at least kCampos bytes and its line feed.
-  static constexpr std::size_t kCapacidad = kBloque / (kCampos + 1) + 1;
+  // Records examined at most per block: about twice as many as a block of
+  // usual ones holds (about 500 bytes each); lines past them are examined
+  // by the conversion. A block of the shortest records (kCampos bytes)
+  // would hold four times as many, and its table would cost more memory
+  // than it saves time.
+  static constexpr std::size_t kCapacidad =
+      std::min<std::size_t>(kBloque / 256, kBloque / (kCampos + 1) + 1);
   struct Tabla {
     std::unique_ptr<Examinada[]> lineas;
     std::size_t n = 0;      // lines examined

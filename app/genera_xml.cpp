@@ -1,6 +1,7 @@
 #include "genera_xml.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,14 @@ class Examenes : public Preparacion {
   std::array<Posicion, kCampos + 64> escaneo_;
 };
 
+// True when the process may run on three processors or more: then the
+// reading thread examines the records it reads. With fewer, the three
+// threads take turns, and moving work between them only adds to it.
+bool tres_procesadores() {
+  cpu_set_t cpus;
+  return sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) >= 3;
+}
+
 // The extract's lines, one at a time, into the document.
 class Conversion {
  public:
@@ -163,13 +172,11 @@ class Conversion {
   }
 
   void ya_examinada(std::string_view linea, const Examenes::Examinada& x) {
-    // The fast path reads up to 64 entries past the separators' count.
-    std::array<Posicion, kCampos + 64> fin;
-    std::memcpy(fin.data(), x.fin.data(), sizeof x.fin);
-    registro(linea, fin.data(), x.examen);
+    registro(linea, x.fin.data(), x.examen);
   }
 
-  void registro(std::string_view linea, Posicion* fin, const Examen& x) {
+  // A record, whose first kCampos separators are at `fin`.
+  void registro(std::string_view linea, const Posicion* fin, const Examen& x) {
     ++resumen_.empleados;
     if (x.latin) resumen_.latinas.anotar(numero_);
     if (x.tal_cual) {
@@ -183,9 +190,10 @@ class Conversion {
         linea.substr(0, x.leidos == 0 ? 0 : fin[x.leidos - 1] + 1), rehecho);
     largo += rellenar(n, x.leidos, rehecho + largo);
     const std::string_view hecho(rehecho, largo);
+    std::array<Posicion, kCampos + 64> otro_fin;
     Exploracion e;
-    explorar(hecho, fin, e);
-    escribir(hecho, fin, e);
+    explorar(hecho, otro_fin.data(), e);
+    escribir(hecho, otro_fin.data(), e);
   }
 
   // A line with nothing to make over: straight into the output when there
@@ -273,7 +281,7 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
     Salida salida(destino.fd(), hilos);
     salida.poner(kCabecera);
     Examenes examenes;
-    Lector lector(fuente, hilos, &examenes);
+    Lector lector(fuente, hilos, tres_procesadores() ? &examenes : nullptr);
     Conversion conversion(salida, lector, resumen, examenes);
     Linea linea;
     while (!salida.fallo() && !lector.fallo() && lector.siguiente(linea)) {

@@ -76,23 +76,26 @@ bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
 
 // ---- Anillo ---------------------------------------------------------------
 
-Anillo::Anillo(std::size_t tamano) {
+Anillo::Anillo(std::size_t tamano, std::size_t cuantos)
+    : cuantos_(std::min(cuantos, kBloques)) {
   // Left uninitialised: a page costs nothing until it is first written.
-  for (auto& b : bloques_) b.reset(new char[tamano + kHolgura]);
+  for (std::size_t i = 0; i < cuantos_; ++i) {
+    bloques_[i].reset(new char[tamano + kHolgura]);
+  }
 }
 
 char* Anillo::libre(std::size_t* ranura) {
   std::unique_lock<std::mutex> cerrojo(mutex_);
   hay_libres_.wait(cerrojo, [this] {
-    return entregados_ - devueltos_ < kBloques || cancelado_;
+    return entregados_ - devueltos_ < cuantos_ || cancelado_;
   });
-  if (ranura != nullptr) *ranura = entregados_ % kBloques;
-  return cancelado_ ? nullptr : bloques_[entregados_ % kBloques].get();
+  if (ranura != nullptr) *ranura = entregados_ % cuantos_;
+  return cancelado_ ? nullptr : bloques_[entregados_ % cuantos_].get();
 }
 
 void Anillo::entregar(std::size_t n) {
   avisar(hay_entregados_, [&] {
-    largos_[entregados_ % kBloques] = n;
+    largos_[entregados_ % cuantos_] = n;
     ++entregados_;
   });
 }
@@ -106,9 +109,9 @@ bool Anillo::entregado(const char*& p, std::size_t& n, std::size_t* ranura) {
   hay_entregados_.wait(
       cerrojo, [this] { return devueltos_ < entregados_ || terminado_; });
   if (devueltos_ == entregados_) return false;
-  if (ranura != nullptr) *ranura = devueltos_ % kBloques;
-  p = bloques_[devueltos_ % kBloques].get();
-  n = largos_[devueltos_ % kBloques];
+  if (ranura != nullptr) *ranura = devueltos_ % cuantos_;
+  p = bloques_[devueltos_ % cuantos_].get();
+  n = largos_[devueltos_ % cuantos_];
   return true;
 }
 
@@ -134,7 +137,9 @@ void Anillo::avisar(std::condition_variable& espera, Cambio cambio) {
 // ---- Salida ---------------------------------------------------------------
 
 Salida::Salida(int fd, bool con_hilo)
-    : fd_(fd), anillo_(kBloque), datos_(anillo_.libre()) {
+    : fd_(fd),
+      anillo_(kBloque, kHilos && con_hilo ? kBloques : 1),
+      datos_(anillo_.libre()) {
   if (!kHilos || !con_hilo) return;
   try {
     escritor_ = std::thread([this] { escribir_entregados(); });
@@ -202,7 +207,7 @@ Lector::Lector(int fd, bool con_hilo, Preparacion* preparacion)
     : fd_(fd),
       regular_(es_regular(fd)),
       preparacion_(preparacion),
-      anillo_(kBloque),
+      anillo_(kBloque, kHilos && con_hilo && regular_ ? kBloques : 1),
       partida_(new char[kLineaMaxima + kHolgura]) {
   // Only a regular file is read ahead: a read from a pipe may wait for
   // ever, and the thread could then not be stopped.

@@ -37,7 +37,7 @@ constexpr std::size_t kBloque = NOMINA_BLOQUE_CONVERSOR;
 #else
 constexpr std::size_t kBloque = std::size_t{256} << 10;
 #endif
-// Blocks in each ring.
+// Blocks in each ring; without a second thread to hand them to, one.
 constexpr std::size_t kBloques = 8;
 // Readable bytes after every block, line and piece handed out, and writable
 // bytes after the room reserve() gives: short fixed-size copies may run into
@@ -53,12 +53,13 @@ constexpr std::size_t kLineaMaxima = NOMINA_LINEA_CONVERSOR;
 constexpr std::size_t kLineaMaxima = kBloque;
 #endif
 
-// A ring of kBloques buffers that one side fills and hands over, in order,
-// to another that uses each one and gives it back. Each buffer has kHolgura
-// bytes of slack after its `tamano` bytes. Throws std::bad_alloc.
+// A ring of `cuantos` buffers (at most kBloques) that one side fills and
+// hands over, in order, to another that uses each one and gives it back.
+// Each buffer has kHolgura bytes of slack after its `tamano` bytes. Throws
+// std::bad_alloc.
 class Anillo {
  public:
-  explicit Anillo(std::size_t tamano);
+  Anillo(std::size_t tamano, std::size_t cuantos);
 
   // Filling side: the buffer to fill next, once the other side has given it
   // back, and its place in the ring; nullptr when the other side has given
@@ -83,6 +84,7 @@ class Anillo {
   void avisar(std::condition_variable& espera, Cambio cambio);
 
   std::array<std::unique_ptr<char[]>, kBloques> bloques_;
+  std::size_t cuantos_;
   std::mutex mutex_;
   std::condition_variable hay_entregados_, hay_libres_;
   std::array<std::size_t, kBloques> largos_{};

@@ -4,8 +4,8 @@
 # interleaved on the same machine and files: converter, copy, converter,
 # copy ..., each writing a file removed just before, and takes the median of
 # the per-pair ratios (and their spread), so that the load of a shared
-# machine falls on both sides of each pair. Three rounds: 400,000 employees
-# on every core, the same on 2 cores (taskset) and 1,000 employees. Then a
+# machine falls on both sides of each pair. Three rounds: 1,000 employees,
+# 400,000 on every core and the same on 2 cores (taskset). Then a
 # plain awk rendition of the same conversion (bench/convertidor.awk, one run,
 # its document compared with the converter's), the peak resident memory
 # (/usr/bin/time) on the extract and on a record with a 1 GiB field.
@@ -69,6 +69,7 @@ ronda() {
     echo "$c $k" >> "$tmp/tiempos"
   done
   cmp -s "$doc" "$original"
+  rm -f "$doc" "$copia" "$original"
   sort -n -k1 "$tmp/tiempos" | awk -v nombre="$nombre" -v meta="$meta" '
     { c[NR] = $1; k[NR] = $2; r[NR] = $1 / $2 }
     function mediana(v, n,   i, j, t, w) {
@@ -88,12 +89,18 @@ ronda() {
 tamano=$(stat -c %s "$tmp/extracto.txt")
 "$convertidor" "$tmp/extracto.txt" "$tmp/documento.xml" > /dev/null 2>&1
 documento=$(stat -c %s "$tmp/documento.xml")
+rm -f "$tmp/documento.xml"
 awk -v te="$tamano" -v td="$documento" -v n="$empleados" 'BEGIN {
   printf "extracto:   %.1f MB, %s empleados; documento: %.1f MB\n", te / 1e6, n, td / 1e6 }'
 
-ronda "$empleados empleados:" "$tmp/extracto.txt" "$pares" 1.2
-ronda "$empleados empleados, 2 nucleos:" "$tmp/extracto.txt" "$pares" 1.4 taskset -c "$nucleos"
+# Each round starts with nothing left to write back to the disk, which would
+# otherwise weigh on whichever run it falls on.
+sync
 ronda "1000 empleados:" "$tmp/chico.txt" "${PARES_CHICO:-51}" 1.5
+sync
+ronda "$empleados empleados:" "$tmp/extracto.txt" "$pares" 1.2
+sync
+ronda "$empleados empleados, 2 nucleos:" "$tmp/extracto.txt" "$pares" 1.4 taskset -c "$nucleos"
 
 # The field names, as the converter holds them.
 nombres=$(sed -n '/kNombresCampos\[\] =/,/;/p' "$raiz/app/formato.h" |

@@ -5,14 +5,15 @@
 //
 //   Destino destino;
 //   if (!destino.abrir("empleados.xml", fd_origen)) ...   // cannot create
-//   Salida salida(destino.fd());
+//   Salida salida(destino.fd(), /*con_hilo=*/true);
 //   salida.poner("<contenido>\n");
 //   bool bien = salida.cerrar() && destino.terminar();
 //
 // Reading ahead and writing behind run on threads of their own when asked
 // (not with NOMINA_SIN_HILOS); otherwise, or when a thread cannot be
-// started, each block is read or written when it is needed. Nothing here
-// allocates once built, so memory does not depend on the extract.
+// started, each block is read or written when it is needed. The buffers are
+// allocated once (some on first use), so memory does not depend on the
+// extract.
 #ifndef NOMINA_APP_BLOQUES_H
 #define NOMINA_APP_BLOQUES_H
 
@@ -200,8 +201,9 @@ class Lector {
 
   // Bytes [desde, desde + n) of the current long line, counted from its
   // first byte, read again (n at most kBloque); false when they cannot be.
-  // From anything but a regular file the pieces are kept in a temporary
-  // file while guardar(true) holds, and only those can be read again.
+  // From anything but a regular file the pieces of a long line are kept in
+  // a temporary file as they are handed out, until guardar(false); only
+  // those can be read again.
   bool releer(std::uint64_t desde, std::size_t n, std::string_view& bytes);
   void guardar(bool si) { guardar_ = si; }
 

@@ -7,15 +7,15 @@
 //
 //   Normalizador n;
 //   n.empezar(/*latin=*/true);
-//   std::size_t largo = n.pieza("1|NU\xD1" "EZ|", destino);  // "1|NU\xC3\x91"
-//   "EZ|"
+//   n.pieza("NU\xD1" "EZ|", destino) == 7   // "NU\xC3\x91" "EZ|"
 //
 // Values are written as they are, except: the identifier and the TMB_
 // fields right-justified to 8 bytes with '0'; AREA, DEPTO, SUBDEPTO and
-// PUESTO with a space as their code so justified, a space and at most 150
-// bytes of the rest; '&', '<', '>' (and the apostrophe in attributes) as
-// entities. A cut never splits a character: a justified one moves forward to
-// the next character and pads, the 150-byte one moves back.
+// PUESTO, when they hold a space, as the code before it so justified, a
+// space and at most 150 bytes of the rest; '&', '<', '>' (and the
+// apostrophe in attributes) as entities. A cut never splits a character: a
+// justified one pads the bytes of the character it cuts, the 150-byte one
+// moves back to that character's start.
 #ifndef NOMINA_APP_FORMATO_H
 #define NOMINA_APP_FORMATO_H
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
-#include "nomina/text/cadenas.h"
 #include "nomina/text/utf8.h"
 
 namespace conversor {
@@ -99,35 +97,54 @@ struct Tablas {
   std::size_t n_tramos = 0;
 };
 
-const Tablas& tablas() {
-  static const Tablas t = [] {
-    Tablas t;
-    t.campos[0].regla = Regla::kClave;
-    for (std::size_t i = 3; i <= kCampos; ++i) {
-      std::string nombre = CL002_CADENAS::quitar_espacios(
-          CL002_CADENAS::token_c(kNombresCampos, '|', static_cast<int>(i)), 0);
-      std::string apertura = "<campo id='" + nombre + "'> ";
-      Campo& c = t.campos[i - 1];
-      std::memcpy(c.apertura.data(), apertura.data(), apertura.size());
-      c.largo = apertura.size();
-      for (const char* n : kCamposCodigo) {
-        if (nombre == n) c.regla = Regla::kCodigo;
-      }
-      if (CL002_CADENAS::subcadena(nombre, 1, 4) == "TMB_") {
-        c.regla = Regla::kClave;
-      }
+constexpr bool igual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The fields and runs, worked out from the list when the program is built.
+// Name i is the text between the (i - 1)-th and the i-th '|' of the list,
+// as token_c takes field i from a record (the names need no trimming).
+constexpr Tablas preparar_tablas() {
+  Tablas t{};
+  t.campos[0].regla = Regla::kClave;
+  constexpr std::string_view kAbre = "<campo id='";
+  constexpr std::string_view kCierra = "'> ";
+  const std::string_view lista = kNombresCampos;
+  std::size_t desde = 0;
+  for (std::size_t i = 0; i < kCampos; ++i) {
+    const std::size_t hasta = lista.find('|', desde);
+    const std::string_view nombre = lista.substr(desde, hasta - desde);
+    desde = hasta + 1;
+    if (i < 2) continue;  // the identifier and the movement are attributes
+    Campo& c = t.campos[i];
+    for (char x : kAbre) c.apertura[c.largo++] = x;
+    for (char x : nombre) c.apertura[c.largo++] = x;
+    for (char x : kCierra) c.apertura[c.largo++] = x;
+    for (const char* codigo : kCamposCodigo) {
+      if (igual(nombre, codigo)) c.regla = Regla::kCodigo;
     }
-    for (std::size_t i = 2; i < kCampos; ++i) {
-      if (t.n_tramos == 0 ||
-          t.tramos[t.n_tramos - 1].regla != t.campos[i].regla) {
-        t.tramos[t.n_tramos++] = {i, i, t.campos[i].regla};
-      }
-      t.tramos[t.n_tramos - 1].hasta = i + 1;
+    if (igual(nombre.substr(0, 4), "TMB_")) c.regla = Regla::kClave;
+  }
+  for (std::size_t i = 2; i < kCampos; ++i) {
+    if (t.n_tramos == 0 ||
+        t.tramos[t.n_tramos - 1].regla != t.campos[i].regla) {
+      t.tramos[t.n_tramos++] = {i, i, t.campos[i].regla};
     }
-    return t;
-  }();
+    t.tramos[t.n_tramos - 1].hasta = i + 1;
+  }
   return t;
 }
+
+constexpr Tablas kTablas = preparar_tablas();
+static_assert(kTablas.campos[15].regla == Regla::kCodigo &&
+                  kTablas.campos[kCampos - 1].regla == Regla::kClave,
+              "AREA is a code, TMB_10 justified");
+
+const Tablas& tablas() { return kTablas; }
 
 // ---- The fast path's runs of fields ---------------------------------------
 

@@ -100,7 +100,7 @@ struct Campo {
   Regla regla = Regla::kTal;
 };
 
-// The fields, computed once from the list (allocates on the first call).
+// The fields, worked out from the list when the program is built.
 const std::array<Campo, kCampos>& campos();
 
 // Which fields are written as a code and a description.

@@ -915,6 +915,41 @@ TEST_P(GeneraXml, FallaAMitadDejaElDocumentoAnterior) {
   EXPECT_EQ(entradas(dir.ruta()), (std::set<string>{"e.txt", "d.xml"}));
 }
 
+// In a directory where no temporary file can be made, a document that can
+// be written is written in place, as before; one that cannot is refused.
+// Run without privileges, which root would have.
+TEST_P(GeneraXml, DirectorioSinPermisoDeEscritura) {
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  const string carpeta = dir.ruta() + "/cerrada";
+  const string extracto = registro({{1, "1"}});
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  ASSERT_EQ(mkdir(carpeta.c_str(), 0755), 0);
+  ASSERT_TRUE(escribir_archivo(carpeta + "/abierto.xml", "ANTERIOR"));
+  ASSERT_TRUE(escribir_archivo(carpeta + "/cerrado.xml", "ANTERIOR"));
+  ASSERT_EQ(chmod((carpeta + "/abierto.xml").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((carpeta + "/cerrado.xml").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(carpeta.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.ruta().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(origen.c_str(), 0644), 0);
+  auto sin_privilegios = [] {
+    return getuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
+  };
+  Hijo abierto = ejecutar_con(programa(), origen, carpeta + "/abierto.xml",
+                              sin_privilegios);
+  EXPECT_EQ(abierto.salida, kConcluido);
+  EXPECT_EQ(leer_archivo(carpeta + "/abierto.xml"),
+            referencia(extracto).documento);
+  Hijo cerrado = ejecutar_con(programa(), origen, carpeta + "/cerrado.xml",
+                              sin_privilegios);
+  EXPECT_EQ(cerrado.salida, kSinDestino);
+  EXPECT_EQ(cerrado.estado, kDestino);
+  EXPECT_EQ(leer_archivo(carpeta + "/cerrado.xml"), "ANTERIOR");
+  EXPECT_EQ(entradas(carpeta),
+            (std::set<string>{"abierto.xml", "cerrado.xml"}));
+  chmod(carpeta.c_str(), 0755);  // for the directory's removal
+}
+
 // A new document gets the permissions that the process's umask leaves.
 TEST_P(GeneraXml, DocumentoNuevoConLaMascaraDelProceso) {
   DirectorioTemporal dir;

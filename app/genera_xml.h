@@ -1,29 +1,75 @@
 // Conversion of an employee extract (one record of 123 '|'-terminated fields
 // per line) into the XML document with one `empleado` element per record.
 //
-//   if (genera_xml("extracto.txt", "empleados.xml") == 0) ...  // written
+//   Resumen r;
+//   if (genera_xml("extracto.txt", "empleados.xml", &r) == kHecho) {
+//     std::fputs(linea_resumen(r).data(), stderr);
+//   }
 //
-// The extract is streamed: one line is held at a time, whatever its length.
-// Values are copied byte for byte except for XML's own characters, which are
-// written as entities ('&', '<', '>' everywhere, the apostrophe inside the
-// single-quoted attributes).
+// Whatever the bytes of the extract, a document written is well-formed XML
+// 1.0 in UTF-8: a record that is not UTF-8 is read as ISO-8859-15, and a
+// character XML cannot carry is written as U+FFFD. Memory does not depend on
+// the length of the lines or of the extract.
 #ifndef NOMINA_APP_GENERA_XML_H
 #define NOMINA_APP_GENERA_XML_H
 
+#include <array>
+#include <cstdint>
 #include <string>
 
-// Converts the extract at `origen` into the XML document at `destino`
-// (truncated if it exists). Returns
-//   0  the document was written completely; nothing is printed;
-//   1  a file could not be opened: prints "ERROR: No existe el archivo de
-//      origen." (no destination is created) or "ERROR: No fue posible crear
-//      archivo de salida ";
-//   2  reading the extract or writing the document failed after both were
-//      open (a full disk, a failing close): prints an "ERROR: ..." line; the
-//      document left behind is incomplete.
-// Messages go to standard output, one flushed line each. When the extract
-// holds bytes that are not valid UTF-8, one warning line goes to standard
-// error and the document is written all the same.
-int genera_xml(const std::string& origen, const std::string& destino);
+// The outcome of a run, which is the program's exit status.
+enum Estado : int {
+  kHecho = 0,       // the document was written
+  kUso = 1,         // a path is missing (the entry point's business)
+  kIncompleto = 2,  // reading the extract or writing the document failed
+  kSinOrigen = 3,   // the extract could not be opened
+  kSinDestino = 4,  // the document could not be created
+  kSinMemoria = 5,  // memory ran out
+};
+
+// How many times something happened, and on which line of the extract the
+// first time (0 when never).
+struct Cuenta {
+  std::uint64_t veces = 0;
+  std::uint64_t primera = 0;
+  void anotar(std::uint64_t linea, std::uint64_t n = 1) {
+    if (n > 0 && veces == 0) primera = linea;
+    veces += n;
+  }
+};
+
+// What a conversion did besides writing the employees.
+struct Resumen {
+  std::uint64_t empleados = 0;  // employee elements written
+  Cuenta omitidas;     // lines with fewer than 123 fields (empty lines aside)
+  Cuenta latinas;      // records read as ISO-8859-15
+  Cuenta sustituidos;  // characters written as U+FFFD
+};
+
+// Converts the extract at `origen` into the XML document at `destino` and
+// returns the outcome. On kHecho nothing is printed and *resumen (when not
+// null) says what happened; on any other one ERROR line, flushed, goes to
+// standard output:
+//   kSinOrigen   "ERROR: No existe el archivo de origen." (missing,
+//                unreadable or a directory; no destination is created)
+//   kSinDestino  "ERROR: No fue posible crear archivo de salida " (or it is
+//                the extract itself)
+//   kIncompleto  "ERROR: No fue posible leer completo el archivo de origen."
+//                or "ERROR: No fue posible escribir completo el archivo de
+//                salida."
+//   kSinMemoria  "ERROR: No hay memoria suficiente para la conversión."
+// A regular destination is written under a temporary name beside it and
+// renamed over it when complete: on failure a document that was there stays
+// as it was, and no temporary file is left. Anything else (/dev/stdout, a
+// pipe) is written directly.
+Estado genera_xml(const std::string& origen, const std::string& destino,
+                  Resumen* resumen = nullptr);
+
+// The summary line, without its line end:
+//   "Resumen: empleados escritos: 3; líneas omitidas por tener menos de 123
+//   campos: 1 (primera: línea 2); líneas leídas como ISO-8859-15: 0;
+//   caracteres sustituidos: 2 (primero: línea 3)."
+// (one line; the "(primera: ...)" part only after a count that is not 0).
+std::array<char, 512> linea_resumen(const Resumen& r);
 
 #endif  // NOMINA_APP_GENERA_XML_H

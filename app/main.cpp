@@ -1,11 +1,13 @@
 // tarelk_07: converts an employee extract into the XML document.
 //
 //   tarelk_07 extracto.txt empleados.xml
+//   tarelk_07 --help | --version
 //
-// Exit status: 1 when a path is missing, 2 when the document could not be
-// read or written completely, 0 otherwise (the opening errors included,
-// which are reported on standard output).
+// The exit status is genera_xml()'s outcome (0 done, 2 to 5 for each ERROR
+// line), 1 when a path is missing. When done, "Proceso concluido." goes to
+// standard output and the summary line to standard error.
 #include <cstdio>
+#include <cstring>
 
 #include "genera_xml.h"
 
@@ -15,22 +17,30 @@
 extern const char idp[] = "tarelk_07";
 
 int main(int argc, char** argv) {
+  const char* programa = argc > 0 ? argv[0] : "tarelk_07";
+  constexpr char kUsoTexto[] =
+      "USO :: %s ubicacion_y_nombre_del_archivo_origen "
+      "ubicacion_y_nombre_del_archivo_destino\n";
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf(kUsoTexto, programa);
+    return kHecho;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tarelk_07 %s\n", NOMINA_VERSION_CONVERSOR);
+    return kHecho;
+  }
   if (argc < 3) {
-    std::printf(
-        "ERROR :: USO :: %s ubicacion_y_nombre_del_archivo_origen "
-        "ubicacion_y_nombre_del_archivo_destino\n",
-        argc > 0 ? argv[0] : "tarelk_07");
+    std::fputs("ERROR :: ", stdout);
+    std::printf(kUsoTexto, programa);
     std::fflush(stdout);
-    return 1;
+    return kUso;
   }
-  switch (genera_xml(argv[1], argv[2])) {
-    case 0:
-      std::puts("Proceso concluido.");
-      std::fflush(stdout);
-      return 0;
-    case 1:
-      return 0;
-    default:
-      return 2;
+  Resumen resumen;
+  const Estado estado = genera_xml(argv[1], argv[2], &resumen);
+  if (estado == kHecho) {
+    std::puts("Proceso concluido.");
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", linea_resumen(resumen).data());
   }
+  return estado;
 }

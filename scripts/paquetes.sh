@@ -17,7 +17,7 @@ set -euo pipefail
 declare -A GRUPOS=(
   [construccion]="cmake ninja-build make g++ pkg-config libmariadb-dev libhpdf-dev libpng-dev libjpeg-dev"
   [demo]="cmake ninja-build make g++"
-  [pruebas]="clang libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev
+  [pruebas]="clang libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
              libxml2-utils gawk time python3 mariadb-server mariadb-client lighttpd
              s-nail python3-aiosmtpd poppler-utils libc-bin zlib1g-dev
              fonts-dejavu-core dpkg-dev lintian file chromium"

@@ -1,20 +1,39 @@
 // The converter, run as an executable on real files. A reference conversion
 // written here from the string operations, step by step, checks the
-// program's output on random extracts byte for byte.
+// program's document and its summary line on random extracts byte for byte.
+// Every test of the converter runs against each build of it: the ordinary
+// one, one without the SIMD scans and one without the reading and writing
+// threads.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "nomina/text/cadenas.h"
+#include "nomina/text/utf8.h"
 #include "support/hijo.h"
 #include "support/temporal.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CON_SANITIZADOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CON_SANITIZADOR 1
+#endif
+#endif
 
 namespace {
 
@@ -32,13 +51,17 @@ const string kConcluido = "Proceso concluido.\n";
 const string kSinOrigen = "ERROR: No existe el archivo de origen.\n";
 const string kSinDestino = "ERROR: No fue posible crear archivo de salida \n";
 const string kFallaEscritura =
-    "ERROR: No fue posible escribir completo el archivo de salida; el "
-    "documento qued\xC3\xB3 incompleto.\n";
-const string kAviso =
-    "AVISO: El archivo de origen no parece estar codificado en UTF-8; "
-    "convi\xC3\xA9rtalo a UTF-8 y genere de nuevo el documento.\n";
+    "ERROR: No fue posible escribir completo el archivo de salida.\n";
+const string kSinMemoria =
+    "ERROR: No hay memoria suficiente para la conversi\xC3\xB3n.\n";
+const string kBom = "\xEF\xBB\xBF";
+const string kSustituto = "\xEF\xBF\xBD";  // U+FFFD
 
-// The 123 field names, put together here apart from the program's own list.
+// Exit statuses.
+constexpr int kHecho = 0, kUso = 1, kIncompleto = 2, kOrigen = 3, kDestino = 4,
+              kMemoria = 5;
+
+// The field names, put together here apart from the program's own list.
 string lista_nombres() {
   std::vector<string> n = {"ID_EMPLEADO",
                            "MOVIMIENTO",
@@ -89,8 +112,13 @@ string lista_nombres() {
   return lista;
 }
 
-// A record from field number -> value, with `separadores` fields in all.
-string registro(const std::map<int, string>& campos, int separadores = 123) {
+// The number of fields of a record: one per name.
+const int kCampos = C::buscar_secuencia("|", lista_nombres(), 9999);
+
+// A record from field number -> value, with `separadores` fields in all
+// (every field when 0).
+string registro(const std::map<int, string>& campos, int separadores = 0) {
+  if (separadores == 0) separadores = kCampos;
   string linea;
   for (int i = 1; i <= separadores; ++i) {
     auto it = campos.find(i);
@@ -109,55 +137,164 @@ string escapar(string v, bool atributo) {
   return atributo ? C::reemplazar(v, "'", "&apos;") : v;
 }
 
+bool es_continuacion(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Right-justified to 8 bytes with '0'; when the cut leaves the start of a
+// character out, its remaining bytes are padded too.
+string justificado(const string& v) {
+  string j = C::justificar(v, 8, '0');
+  if (v.size() > 8) {
+    for (size_t i = 0; i < 3 && es_continuacion(j[i]); ++i) j[i] = '0';
+  }
+  return j;
+}
+
 // The description cut to 150 bytes, less the lead bytes of a UTF-8
 // character that the cut would split.
 string descripcion(const string& valor, int p) {
   string corta = C::subcadena(valor, p + 1, 150);
   string resto = C::subcadena(valor, p + 1, INT_MAX);
-  if (resto.size() <= corta.size() ||
-      (static_cast<unsigned char>(resto[corta.size()]) & 0xC0) != 0x80) {
+  if (resto.size() <= corta.size() || !es_continuacion(resto[corta.size()])) {
     return corta;
   }
   for (size_t atras = 1; atras <= 3; ++atras) {
     auto c = static_cast<unsigned char>(corta[corta.size() - atras]);
     if (c >= 0xC0) return corta.substr(0, corta.size() - atras);
-    if ((c & 0xC0) != 0x80) break;
+    if (!es_continuacion(static_cast<char>(c))) break;
   }
   return corta;
 }
 
-string referencia(const string& extracto) {
+// ISO-8859-15 text as UTF-8, by the system's iconv.
+string latin9_a_utf8(const string& texto) {
+  iconv_t cd = iconv_open("UTF-8", "ISO-8859-15");
+  string salida(texto.size() * 3, '\0');
+  char* e = const_cast<char*>(texto.data());
+  char* s = salida.data();
+  size_t quedan_e = texto.size(), quedan_s = salida.size();
+  iconv(cd, &e, &quedan_e, &s, &quedan_s);
+  iconv_close(cd);
+  salida.resize(salida.size() - quedan_s);
+  return salida;
+}
+
+// The characters of UTF-8 text that XML 1.0 cannot carry (the control
+// characters but tab, line feed and carriage return; U+FFFE and U+FFFF),
+// each replaced by U+FFFD and counted in *n.
+string sustituir(const string& v, int* n) {
+  string r;
+  for (size_t i = 0; i < v.size(); ++i) {
+    auto b = static_cast<unsigned char>(v[i]);
+    bool control = b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+    bool no_caracter = v.compare(i, 3, "\xEF\xBF\xBE") == 0 ||
+                       v.compare(i, 3, "\xEF\xBF\xBF") == 0;
+    if (control || no_caracter) {
+      r += kSustituto;
+      ++*n;
+      if (no_caracter) i += 2;
+    } else {
+      r += v[i];
+    }
+  }
+  return r;
+}
+
+// How many times something happened, and on which line the first time.
+struct Cuenta {
+  int veces = 0, primera = 0;
+  void anotar(int linea, int n = 1) {
+    if (n > 0 && veces == 0) primera = linea;
+    veces += n;
+  }
+};
+
+string linea_resumen(int empleados, const Cuenta& omitidas,
+                     const Cuenta& latinas, const Cuenta& sustituidos) {
+  auto parte = [](const string& que, const Cuenta& c, const string& primera) {
+    string s = que + ": " + std::to_string(c.veces);
+    if (c.veces > 0) {
+      s += " (" + primera + ": l\xC3\xADnea " + std::to_string(c.primera) + ")";
+    }
+    return s;
+  };
+  return "Resumen: empleados escritos: " + std::to_string(empleados) + "; " +
+         parte(
+             "l\xC3\xAD"
+             "neas omitidas por tener menos de " +
+                 std::to_string(kCampos) + " campos",
+             omitidas, "primera") +
+         "; " +
+         parte(
+             "l\xC3\xAD"
+             "neas le\xC3\xAD"
+             "das como ISO-8859-15",
+             latinas, "primera") +
+         "; " + parte("caracteres sustituidos", sustituidos, "primero") + ".\n";
+}
+
+struct Esperado {
+  string documento;
+  string resumen;  // the summary line on standard error
+};
+
+Esperado referencia(const string& extracto) {
   const string nombres = lista_nombres();
   string doc = kCabecera;
+  int empleados = 0;
+  Cuenta omitidas, latinas, sustituidos;
   std::istringstream entrada(extracto);
   string linea;
-  while (std::getline(entrada, linea)) {
-    if (C::buscar_secuencia("|", linea, 9999) < 123) continue;
-    string id =
-        C::justificar(C::quitar_espacios(C::token_c(linea, '|', 1), 0), 8, '0');
-    string movimiento = C::token_c(linea, '|', 2);
+  for (int numero = 1; std::getline(entrada, linea); ++numero) {
+    if (numero == 1 && linea.compare(0, kBom.size(), kBom) == 0) {
+      linea.erase(0, kBom.size());
+    }
+    if (C::buscar_secuencia("|", linea, 9999) < kCampos) {
+      if (!linea.empty() && linea != "\r") omitidas.anotar(numero);
+      continue;
+    }
+    // The fields are read as token_c reads them, up to the first NUL byte;
+    // those read are taken as ISO-8859-15 when they are not UTF-8.
+    string leido = linea.substr(0, linea.find('\0'));
+    int k = std::min(kCampos, C::buscar_secuencia("|", leido, 9999));
+    string texto =
+        k == 0
+            ? ""
+            : leido.substr(
+                  0, static_cast<size_t>(C::buscar_secuencia("|", leido, k)));
+    if (!utf8_valido(texto)) {
+      texto = latin9_a_utf8(texto);
+      latinas.anotar(numero);
+    }
+    texto += string(static_cast<size_t>(kCampos - k), '|');
+
+    int n = 0;
+    string id = justificado(sustituir(C::token_c(texto, '|', 1), &n));
+    string movimiento = sustituir(C::token_c(texto, '|', 2), &n);
     doc += "<empleado id='" + escapar(id, true) + "' movimiento='" +
            escapar(movimiento, true) + "'>";
-    for (int i = 3; i <= 123; ++i) {
-      string valor = C::quitar_espacios(C::token_c(linea, '|', i), 0);
+    for (int i = 3; i <= kCampos; ++i) {
+      string valor = sustituir(C::token_c(texto, '|', i), &n);
       string nombre = C::quitar_espacios(C::token_c(nombres, '|', i), 0);
       if (valor.empty()) continue;
       if (nombre == "AREA" || nombre == "DEPTO" || nombre == "SUBDEPTO" ||
           nombre == "PUESTO") {
         int p = C::buscar_secuencia(" ", valor, 1);
         if (p > 0) {
-          valor = C::justificar(C::subcadena(valor, 1, p - 1), 8, '0') + " " +
+          valor = justificado(C::subcadena(valor, 1, p - 1)) + " " +
                   descripcion(valor, p);
         }
       }
-      if (C::subcadena(nombre, 1, 4) == "TMB_")
-        valor = C::justificar(valor, 8, '0');
+      if (C::subcadena(nombre, 1, 4) == "TMB_") valor = justificado(valor);
       doc +=
           "<campo id='" + nombre + "'> " + escapar(valor, false) + " </campo>";
     }
     doc += "</empleado>\n";
+    ++empleados;
+    sustituidos.anotar(numero, n);
   }
-  return doc + kPie;
+  return {doc + kPie, linea_resumen(empleados, omitidas, latinas, sustituidos)};
 }
 
 // ---- Running the program -------------------------------------------------
@@ -168,16 +305,17 @@ struct Resultado {
   bool hay_documento = false;
 };
 
-Resultado convertir(const string& extracto) {
-  DirectorioTemporal dir;
-  string origen = dir.ruta() + "/extracto.txt";
-  string destino = dir.ruta() + "/empleados.xml";
-  EXPECT_TRUE(escribir_archivo(origen, extracto));
-  Resultado r;
-  r.hijo = ejecutar({TARELK_07, origen, destino});
-  r.hay_documento = access(destino.c_str(), F_OK) == 0;
-  r.documento = leer_archivo(destino);
-  return r;
+// The names in a directory, but "." and "..".
+std::set<string> entradas(const string& directorio) {
+  std::set<string> nombres;
+  if (DIR* d = opendir(directorio.c_str())) {
+    while (dirent* e = readdir(d)) {
+      string n = e->d_name;
+      if (n != "." && n != "..") nombres.insert(n);
+    }
+    closedir(d);
+  }
+  return nombres;
 }
 
 bool valida_esquema(const string& documento, string* errores = nullptr) {
@@ -189,9 +327,49 @@ bool valida_esquema(const string& documento, string* errores = nullptr) {
   return h.estado == 0;
 }
 
+struct Variante {
+  const char* nombre;
+  const char* programa;
+};
+
+class GeneraXml : public ::testing::TestWithParam<Variante> {
+ protected:
+  const char* programa() const { return GetParam().programa; }
+
+  // Converts the extract in a directory of its own; the directory holds
+  // nothing else afterwards (no temporary file is left behind).
+  Resultado convertir(const string& extracto) {
+    DirectorioTemporal dir;
+    string origen = dir.ruta() + "/extracto.txt";
+    string destino = dir.ruta() + "/empleados.xml";
+    EXPECT_TRUE(escribir_archivo(origen, extracto));
+    Resultado r;
+    r.hijo = ejecutar({programa(), origen, destino});
+    r.hay_documento = access(destino.c_str(), F_OK) == 0;
+    r.documento = leer_archivo(destino);
+    std::set<string> quedan = {"extracto.txt"};
+    if (r.hay_documento) quedan.insert("empleados.xml");
+    EXPECT_EQ(entradas(dir.ruta()), quedan);
+    return r;
+  }
+
+  // Converts and checks the outcome against the reference: the document,
+  // the summary line, "Proceso concluido." and status 0.
+  void como_la_referencia(const string& extracto) {
+    Resultado r = convertir(extracto);
+    Esperado e = referencia(extracto);
+    EXPECT_EQ(r.hijo.salida, kConcluido);
+    EXPECT_EQ(r.hijo.estado, kHecho);
+    EXPECT_EQ(r.hijo.errores, e.resumen);
+    EXPECT_TRUE(r.documento == e.documento)
+        << "document differs from the reference; sizes " << r.documento.size()
+        << " and " << e.documento.size();
+  }
+};
+
 // ---- Tests ----------------------------------------------------------------
 
-TEST(GeneraXml, EjemploDeDosRegistros) {
+TEST_P(GeneraXml, EjemploDeDosRegistros) {
   string extracto = registro({{1, "123"},
                               {2, "A"},
                               {3, "PEREZ"},
@@ -201,8 +379,12 @@ TEST(GeneraXml, EjemploDeDosRegistros) {
                     "\n" + registro({{1, "7"}, {2, "B"}, {17, "3"}}) + "\n";
   Resultado r = convertir(extracto);
   EXPECT_EQ(r.hijo.salida, kConcluido);
-  EXPECT_EQ(r.hijo.errores, "");
-  EXPECT_EQ(r.hijo.estado, 0);
+  EXPECT_EQ(r.hijo.errores,
+            "Resumen: empleados escritos: 2; l\xC3\xAD"
+            "neas omitidas por tener menos de 123 campos: 0; l\xC3\xAD"
+            "neas le\xC3\xAD"
+            "das como ISO-8859-15: 0; caracteres sustituidos: 0.\n");
+  EXPECT_EQ(r.hijo.estado, kHecho);
   EXPECT_EQ(r.documento,
             "<?xml version='1.0' encoding='UTF-8'?>\n"
             "<contenido>\n"
@@ -222,23 +404,23 @@ TEST(GeneraXml, EjemploDeDosRegistros) {
 }
 
 // Extracts whose employee lines are known exactly; the document is the head,
-// those lines and the closing lines.
-TEST(GeneraXml, Casos) {
+// those lines and the closing lines, and it agrees with the reference.
+TEST_P(GeneraXml, Casos) {
   const string largo(200, 'x');
+  const string vacio = "<empleado id='00000001' movimiento=''>";
   struct {
     const char* caso;
     string extracto;
     string lineas;
   } casos[] = {
       {"empty extract", "", ""},
-      {"122 separators is not a record", registro({{1, "1"}, {3, "X"}}, 122),
-       ""},
+      {"122 separators is not a record",
+       registro({{1, "1"}, {3, "X"}}, kCampos - 1), ""},
       {"only the identifier", registro({{1, "1"}}) + "\n",
-       "<empleado id='00000001' movimiento=''></empleado>\n"},
+       vacio + "</empleado>\n"},
       {"fields after the 123rd are ignored",
        registro({{1, "1"}, {3, "A"}}) + "MAS|CAMPOS|\n",
-       "<empleado id='00000001' movimiento=''><campo id='APELLIDO_PATERNO'> A "
-       "</campo></empleado>\n"},
+       vacio + "<campo id='APELLIDO_PATERNO'> A </campo></empleado>\n"},
       {"long identifier keeps its last 8", registro({{1, "1234567890"}}),
        "<empleado id='34567890' movimiento=''></empleado>\n"},
       {"trimmed values, inner blanks kept",
@@ -246,55 +428,194 @@ TEST(GeneraXml, Casos) {
        "<empleado id='00000009' movimiento='M'><campo id='APELLIDO_PATERNO'> "
        "DE LA  CRUZ </campo></empleado>\n"},
       {"a trailing tab stays", registro({{1, "1"}, {5, "ANA\t"}}),
-       "<empleado id='00000001' movimiento=''><campo id='NOMBRE'> ANA\t "
-       "</campo></empleado>\n"},
+       vacio + "<campo id='NOMBRE'> ANA\t </campo></empleado>\n"},
       {"CR LF line ends",
        registro({{1, "1"}}) + "\r\n" + registro({{1, "2"}}) + "\r\n",
-       "<empleado id='00000001' movimiento=''></empleado>\n"
-       "<empleado id='00000002' movimiento=''></empleado>\n"},
+       vacio + "</empleado>\n" +
+           "<empleado id='00000002' movimiento=''></empleado>\n"},
       {"last line without a line end", "\n\n" + registro({{1, "3"}}),
        "<empleado id='00000003' movimiento=''></empleado>\n"},
       {"code longer than 8 keeps its last 8",
        registro({{1, "1"}, {19, "123456789012 GERENTE DE VENTAS"}}),
-       "<empleado id='00000001' movimiento=''><campo id='PUESTO'> 56789012 "
-       "GERENTE DE VENTAS </campo></empleado>\n"},
+       vacio + "<campo id='PUESTO'> 56789012 GERENTE DE VENTAS </campo>"
+               "</empleado>\n"},
       {"description cut to 150 bytes", registro({{1, "1"}, {18, "7 " + largo}}),
-       "<empleado id='00000001' movimiento=''><campo id='SUBDEPTO'> 00000007 " +
-           largo.substr(0, 150) + " </campo></empleado>\n"},
+       vacio + "<campo id='SUBDEPTO'> 00000007 " + largo.substr(0, 150) +
+           " </campo></empleado>\n"},
       {"a cut never splits a UTF-8 character",
        registro({{1, "1"},
                  {18, "7 " + string(149, 'x') +
                           "\xC3\x91"
                           "A"}}),
-       "<empleado id='00000001' movimiento=''><campo id='SUBDEPTO'> 00000007 " +
-           string(149, 'x') + " </campo></empleado>\n"},
+       vacio + "<campo id='SUBDEPTO'> 00000007 " + string(149, 'x') +
+           " </campo></empleado>\n"},
       {"TMB values justified, long ones keep their last 8",
        registro({{1, "1"}, {115, "42"}, {123, "123456789"}}),
-       "<empleado id='00000001' movimiento=''><campo id='TMB_02'> 00000042 "
-       "</campo><campo id='TMB_10'> 23456789 </campo></empleado>\n"},
+       vacio +
+           "<campo id='TMB_02'> 00000042 </campo><campo id='TMB_10'> 23456789 "
+           "</campo></empleado>\n"},
       {"XML characters escaped",
        registro(
            {{1, "1&2"}, {2, "A'B"}, {3, "O'HARA & <HIJOS>"}, {16, "1&2 A<B"}}),
        "<empleado id='000001&amp;2' movimiento='A&apos;B'><campo "
        "id='APELLIDO_PATERNO'> O'HARA &amp; &lt;HIJOS&gt; </campo><campo "
        "id='AREA'> 000001&amp;2 A&lt;B </campo></empleado>\n"},
+      // A byte-order mark starts the extract of a Windows editor.
+      {"byte-order mark skipped", kBom + registro({{1, "1001"}}),
+       "<empleado id='00001001' movimiento=''></empleado>\n"},
+      {"a byte-order mark is skipped only at the start",
+       registro({{1, "1"}}) + "\n" + registro({{1, kBom + "2"}}),
+       vacio + "</empleado>\n" + "<empleado id='0000" + kBom +
+           "2' movimiento=''></empleado>\n"},
+      // XML 1.0 cannot carry these characters; U+FFFD stands for each.
+      {"control byte replaced",
+       registro({{1, "1"},
+                 {2, "\x1B"},
+                 {3,
+                  "A\x01"
+                  "B"}}),
+       "<empleado id='00000001' movimiento='" + kSustituto +
+           "'><campo id='APELLIDO_PATERNO'> A" + kSustituto +
+           "B </campo></empleado>\n"},
+      {"leading vertical tab and form feed trimmed, inner ones replaced",
+       registro({{1, "1"}, {3, "\v\f X\vY\f"}}),
+       vacio + "<campo id='APELLIDO_PATERNO'> X" + kSustituto + "Y" +
+           kSustituto + " </campo></empleado>\n"},
+      {"U+FFFE and U+FFFF replaced",
+       registro({{1, "1"},
+                 {3,
+                  "A\xEF\xBF\xBE"
+                  "B\xEF\xBF\xBF"}}),
+       vacio + "<campo id='APELLIDO_PATERNO'> A" + kSustituto + "B" +
+           kSustituto + " </campo></empleado>\n"},
+      {"replaced before justifying",
+       registro({{1,
+                  "\x01"
+                  "123"}}),
+       "<empleado id='00" + kSustituto + "123' movimiento=''></empleado>\n"},
+      // A right-justified cut moves to a character boundary and pads.
+      {"identifier cut at a character boundary",
+       registro({{1,
+                  "\xC3\x91"
+                  "1234567"}}),
+       "<empleado id='01234567' movimiento=''></empleado>\n"},
+      {"TMB value cut at a character boundary",
+       registro({{1, "1"},
+                 {114,
+                  "\xE2\x82\xAC"
+                  "123456"}}),
+       vacio + "<campo id='TMB_01'> 00123456 </campo></empleado>\n"},
+      {"code cut at a character boundary",
+       registro({{1, "1"},
+                 {19,
+                  "\xC3\x91"
+                  "1234567 GERENTE"}}),
+       vacio + "<campo id='PUESTO'> 01234567 GERENTE </campo></empleado>\n"},
+      {"a whole character within the last 8 stays",
+       registro({{1,
+                  "12\xC3\x91"
+                  "34567"}}),
+       "<empleado id='2\xC3\x91"
+       "34567' movimiento=''></empleado>\n"},
+      // A record that is not UTF-8 is read as ISO-8859-15.
+      {"ISO-8859-15 record written as UTF-8",
+       registro({{1, "1"},
+                 {3,
+                  "NU\xD1"
+                  "EZ"},
+                 {5, "JOS\xC9"},
+                 {43, "\xA4 5 \xBD"}}),
+       vacio + "<campo id='APELLIDO_PATERNO'> NU\xC3\x91"
+               "EZ </campo><campo id='NOMBRE'> JOS\xC3\x89 </campo><campo "
+               "id='DIRECCION'> \xE2\x82\xAC 5 \xC5\x93 </campo></empleado>\n"},
+      {"ISO-8859-15 justified on its UTF-8 bytes",
+       registro({{1,
+                  "\xD1"
+                  "1234567"}}),
+       "<empleado id='01234567' movimiento=''></empleado>\n"},
+      {"bytes after the 123rd separator do not decide the encoding",
+       registro({{1, "1"}, {3, "\xC3\x91"}}) + "\xD1\xE2\x82",
+       vacio + "<campo id='APELLIDO_PATERNO'> \xC3\x91 </campo></empleado>\n"},
+      // A field read as a C string ends at a NUL byte, and so does the
+      // record: that field and those after it are empty.
+      {"NUL in the identifier",
+       registro({{1, string("1\0"
+                            "2",
+                            3)},
+                 {2, "A"},
+                 {3, "X"}}),
+       "<empleado id='00000000' movimiento=''></empleado>\n"},
+      {"NUL in the movement",
+       registro({{1, "5"}, {2, string("A\0", 2)}, {3, "X"}}),
+       "<empleado id='00000005' movimiento=''></empleado>\n"},
+      {"NUL in a field",
+       registro({{1, "1"}, {3, "AB"}, {4, string("C\0D", 3)}, {5, "E"}}),
+       vacio + "<campo id='APELLIDO_PATERNO'> AB </campo></empleado>\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     Resultado r = convertir(c.extracto);
     EXPECT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.hijo.estado, 0);
+    EXPECT_EQ(r.hijo.estado, kHecho);
     EXPECT_EQ(r.documento, kCabecera + c.lineas + kPie);
-    EXPECT_EQ(r.documento, referencia(c.extracto));
+    Esperado e = referencia(c.extracto);
+    EXPECT_EQ(r.documento, e.documento);
+    EXPECT_EQ(r.hijo.errores, e.resumen);
     string errores;
     EXPECT_TRUE(valida_esquema(r.documento, &errores)) << errores;
   }
 }
 
-TEST(GeneraXml, LineaDeLosNombresEsUnRegistro) {
+// The summary line says what was written and what was not, with the first
+// line where each thing happened.
+TEST_P(GeneraXml, Resumen) {
+  const string corta = registro({{1, "9"}}, kCampos - 1);
+  struct {
+    const char* caso;
+    string extracto;
+    string resumen;
+  } casos[] = {
+      {"nothing to say", registro({{1, "1"}}),
+       "Resumen: empleados escritos: 1; l\xC3\xAD"
+       "neas omitidas por tener menos de 123 campos: 0; l\xC3\xAD"
+       "neas le\xC3\xAD"
+       "das como ISO-8859-15: 0; caracteres sustituidos: 0.\n"},
+      {"every line one separator short", corta + "\n" + corta + "\n" + corta,
+       "Resumen: empleados escritos: 0; l\xC3\xAD"
+       "neas omitidas por tener menos de 123 campos: 3 (primera: l\xC3\xAD"
+       "nea 1); l\xC3\xAD"
+       "neas le\xC3\xAD"
+       "das como ISO-8859-15: 0; caracteres sustituidos: 0.\n"},
+      {"empty lines are not counted", "\n\r\n" + registro({{1, "1"}}) + "\n\n",
+       "Resumen: empleados escritos: 1; l\xC3\xAD"
+       "neas omitidas por tener menos de 123 campos: 0; l\xC3\xAD"
+       "neas le\xC3\xAD"
+       "das como ISO-8859-15: 0; caracteres sustituidos: 0.\n"},
+      {"all four",
+       registro({{1, "1"}}) + "\n" + corta + "\n" +
+           registro({{1, "2"}, {3, "\xD1\x01"}}) + "\n" +
+           registro({{1, "3"}, {4, "\x02\x03"}}) + "\n" + corta + "\n",
+       "Resumen: empleados escritos: 3; l\xC3\xAD"
+       "neas omitidas por tener menos de 123 campos: 2 (primera: l\xC3\xAD"
+       "nea 2); l\xC3\xAD"
+       "neas le\xC3\xAD"
+       "das como ISO-8859-15: 1 (primera: l\xC3\xAD"
+       "nea 3); caracteres sustituidos: 3 (primero: l\xC3\xAD"
+       "nea 3).\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    Resultado r = convertir(c.extracto);
+    EXPECT_EQ(r.hijo.salida, kConcluido);
+    EXPECT_EQ(r.hijo.errores, c.resumen);
+    EXPECT_EQ(r.hijo.errores, referencia(c.extracto).resumen);
+  }
+}
+
+TEST_P(GeneraXml, LineaDeLosNombresEsUnRegistro) {
   string lista = lista_nombres();
   Resultado r = convertir(lista + "\n");
-  EXPECT_EQ(r.documento, referencia(lista));
+  EXPECT_EQ(r.documento, referencia(lista).documento);
   EXPECT_NE(r.documento.find("<empleado id='EMPLEADO' movimiento='MOVIMIENTO'>"
                              "<campo id='APELLIDO_PATERNO'> APELLIDO_PATERNO "),
             string::npos);
@@ -303,188 +624,387 @@ TEST(GeneraXml, LineaDeLosNombresEsUnRegistro) {
       string::npos);
 }
 
-// Records of any length are read whole; the old 9999-byte limit split them.
-TEST(GeneraXml, LineasLargas) {
+// Records of any length are read; the old 9999-byte limit split them.
+TEST_P(GeneraXml, LineasLargas) {
   string extracto = registro({{1, "1"}, {3, string(9990, 'A')}, {5, "B"}}) +
                     "\n" + registro({{1, "2"}, {43, string(5 << 20, 'D')}}) +
                     "\n" + registro({{1, "3"}, {123, string(300000, '7')}});
   Resultado r = convertir(extracto);
   EXPECT_EQ(r.hijo.salida, kConcluido);
-  EXPECT_TRUE(r.documento == referencia(extracto));
+  EXPECT_TRUE(r.documento == referencia(extracto).documento);
   EXPECT_NE(r.documento.find("<campo id='DIRECCION'> " + string(5 << 20, 'D') +
                              " </campo>"),
             string::npos);
 }
 
-TEST(GeneraXml, BasuraBinariaSinNul) {
+// Long records that hold everything the conversion treats apart, spread
+// over many megabytes so that characters fall across every boundary of the
+// pieces the program reads them in: multi-byte characters, characters to
+// escape and to replace, blanks to trim, long codes and descriptions, long
+// justified values, records in ISO-8859-15 and NUL bytes.
+TEST_P(GeneraXml, LineasLargasConDeTodo) {
+  std::mt19937 azar(20240603);
+  const char* trozos[] = {"\xC3\x91",
+                          "\xE2\x82\xAC",
+                          "\xF0\x9F\x98\x80",
+                          "a",
+                          "Z",
+                          " ",
+                          "  ",
+                          "\t",
+                          "&",
+                          "<",
+                          "'",
+                          "\x01",
+                          "\v",
+                          "\xEF\xBF\xBF",
+                          "|"};
+  auto relleno = [&](size_t largo, bool barras) {
+    string s;
+    while (s.size() < largo) {
+      const char* t = trozos[azar() % (barras ? 15 : 14)];
+      s += t;
+    }
+    return s;
+  };
+  for (int vuelta = 0; vuelta < 4; ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    string extracto;
+    for (int l = 0; l < 3; ++l) {
+      std::map<int, string> campos;
+      for (int i = 1; i <= kCampos; ++i) {
+        size_t largo = azar() % 8 == 0 ? 1000 + azar() % 200000 : azar() % 40;
+        campos[i] = relleno(largo, false);
+      }
+      string linea = registro(campos) + relleno(azar() % 1000, true);
+      if (vuelta == 1 && l == 1) linea[linea.size() / 2] = '\xD1';  // Latin
+      if (vuelta == 2 && l == 2) linea[linea.size() / 3] = '\0';
+      extracto += linea + "\n";
+    }
+    como_la_referencia(extracto);
+  }
+}
+
+// An extract that is not a regular file (here a pipe, as /dev/stdin) is
+// read once; a long line in it is kept aside to be read again.
+TEST_P(GeneraXml, OrigenQueNoEsUnArchivo) {
+  std::mt19937 azar(20240604);
+  string extracto;
+  for (int l = 0; l < 6; ++l) {
+    std::map<int, string> campos;
+    for (int i = 1; i <= kCampos; ++i) {
+      string v;
+      size_t largo = azar() % 10 == 0 ? 20000 + azar() % 100000 : azar() % 20;
+      for (size_t k = 0; k < largo; ++k) {
+        v += "a b&\xC3\xB1\x01"[azar() % 7];
+      }
+      campos[i] = v;
+    }
+    extracto += registro(campos, l == 3 ? kCampos - 1 : kCampos);
+    if (l == 4) extracto += "\xD1";  // a byte past the last separator
+    extracto += "\n";
+  }
+  extracto[extracto.size() / 2] = '\xE9';  // one record in ISO-8859-15
+  DirectorioTemporal dir;
+  const string destino = dir.ruta() + "/d.xml";
+  Hijo h = ejecutar({programa(), "/dev/stdin", destino}, {}, extracto);
+  Esperado e = referencia(extracto);
+  EXPECT_EQ(h.salida, kConcluido);
+  EXPECT_EQ(h.errores, e.resumen);
+  EXPECT_TRUE(leer_archivo(destino) == e.documento);
+}
+
+// Whatever the length of a line, memory stays bounded: the line is read and
+// written in pieces. The peak is measured by /usr/bin/time, whose own child
+// starts small (a child forked from this process would count its pages).
+TEST_P(GeneraXml, LineaDe50MBConMemoriaAcotada) {
+  const size_t largo = 50u << 20;
+  for (const string& valor : {string(largo, 'D'), "1 " + string(largo, 'D')}) {
+    DirectorioTemporal dir;
+    const string origen = dir.ruta() + "/e.txt";
+    const string destino = dir.ruta() + "/d.xml";
+    ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}, {16, valor}})));
+    Hijo h =
+        ejecutar({"/usr/bin/time", "-f", "%M", programa(), origen, destino});
+    EXPECT_EQ(h.salida, kConcluido);
+    string esperado =
+        valor[0] == '1' ? "00000001 " + valor.substr(2, 150) : valor;
+    EXPECT_TRUE(leer_archivo(destino) ==
+                kCabecera + "<empleado id='00000001' movimiento=''><campo " +
+                    "id='AREA'> " + esperado + " </campo></empleado>\n" + kPie);
+    const size_t ultima = h.errores.rfind('\n', h.errores.size() - 2);
+    const long kb = std::stol(h.errores.substr(ultima + 1));
+#if !defined(CON_SANITIZADOR)
+    EXPECT_LT(kb, 32 * 1024);
+#endif
+    std::printf("peak resident memory: %ld KB\n", kb);
+  }
+}
+
+// Random bytes, NUL bytes and line feeds among them, give the reference's
+// document, and one that the schema accepts.
+TEST_P(GeneraXml, BasuraBinaria) {
   std::mt19937 azar(7);
   string basura;
   for (int linea = 0; linea < 400; ++linea) {
     size_t largo = 100 + azar() % 1200;
     for (size_t i = 0; i < largo; ++i) {
-      char c = azar() % 3 == 0 ? '|' : static_cast<char>(1 + azar() % 255);
-      basura += c == '\n' ? '|' : c;
+      char c = azar() % 3 == 0 ? '|' : static_cast<char>(azar() % 256);
+      basura += (c == '\n' || (c == '\0' && azar() % 8 != 0)) ? '|' : c;
     }
     basura += '\n';
   }
   Resultado r = convertir(basura);
   EXPECT_EQ(r.hijo.salida, kConcluido);
-  EXPECT_EQ(r.hijo.errores, kAviso);
-  EXPECT_EQ(r.hijo.estado, 0);
-  EXPECT_TRUE(r.documento == referencia(basura));
+  EXPECT_EQ(r.hijo.estado, kHecho);
+  Esperado e = referencia(basura);
+  EXPECT_EQ(r.hijo.errores, e.resumen);
+  EXPECT_TRUE(r.documento == e.documento);
   EXPECT_NE(r.documento.find("<empleado"), string::npos);
+  string errores;
+  EXPECT_TRUE(valida_esquema(r.documento, &errores)) << errores;
 }
 
-// A field read as a C string ends at a NUL byte, and so does the record.
-TEST(GeneraXml, NulTerminaLosCampos) {
-  string extracto =
-      registro({{1, "1"}, {3, "AB"}, {4, string("C\0D", 3)}, {5, "E"}});
-  Resultado r = convertir(extracto);
-  EXPECT_EQ(r.documento, kCabecera +
-                             "<empleado id='00000001' movimiento=''><campo "
-                             "id='APELLIDO_PATERNO'> AB </campo></empleado>\n" +
-                             kPie);
-  EXPECT_EQ(r.documento, referencia(extracto));
-}
-
-TEST(GeneraXml, AvisoDeUtf8) {
-  struct {
-    const char* caso;
-    string extracto;
-    bool aviso;
-  } casos[] = {
-      {"valid UTF-8",
-       registro({{1, "1"},
-                 {3,
-                  "NU\xC3\x91"
-                  "EZ"},
-                 {5, "JOS\xC3\x89"}}),
-       false},
-      {"Latin-1 byte",
-       registro({{1, "1"},
-                 {3,
-                  "NU\xD1"
-                  "EZ"}}),
-       true},
-      {"in a line that is no record",
-       "NU\xD1"
-       "EZ|\n" +
-           registro({{1, "1"}}),
-       true},
-      {"overlong form", registro({{1, "1"}, {3, "\xC0\xAF"}}), true},
-      {"surrogate", registro({{1, "1"}, {3, "\xED\xA0\x80"}}), true},
-      {"truncated sequence at the end", registro({{1, "1"}}) + "\xE2\x82",
-       true},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.caso);
-    Resultado r = convertir(c.extracto + "\n" + c.extracto);
-    EXPECT_EQ(r.hijo.errores, c.aviso ? kAviso : "");  // once, however many
-    EXPECT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.documento, referencia(c.extracto + "\n" + c.extracto));
-  }
-}
-
-// A byte that is not UTF-8 is found wherever it lies in a long run of ASCII.
-TEST(GeneraXml, AvisoDeUtf8TrasTextoAscii) {
-  for (size_t lugar : {0, 15, 16, 63, 64, 65, 100, 127, 128, 200}) {
-    SCOPED_TRACE(lugar);
-    string direccion(240, 'C');
-    direccion[lugar] = '\xD1';
-    string extracto = registro({{1, "1"}, {43, direccion}});
-    Resultado r = convertir(extracto);
-    EXPECT_EQ(r.hijo.errores, kAviso);
-    EXPECT_EQ(r.documento, referencia(extracto));
-  }
-}
-
-TEST(GeneraXml, LineaDeOrdenes) {
+TEST_P(GeneraXml, LineaDeOrdenes) {
   DirectorioTemporal dir;
   string origen = dir.ruta() + "/e.txt";
   ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}})));
-  const string uso = string("ERROR :: USO :: ") + TARELK_07 +
+  const string uso = string("USO :: ") + programa() +
                      " ubicacion_y_nombre_del_archivo_origen "
                      "ubicacion_y_nombre_del_archivo_destino\n";
-
-  Hijo sin_nada = ejecutar({TARELK_07});
-  EXPECT_EQ(sin_nada.salida, uso);
-  EXPECT_EQ(sin_nada.estado, 1);
-  Hijo una_ruta = ejecutar({TARELK_07, origen});
-  EXPECT_EQ(una_ruta.salida, uso);
-  EXPECT_EQ(una_ruta.estado, 1);
+  struct {
+    const char* caso;
+    std::vector<string> argumentos;
+    string salida;
+    int estado;
+  } casos[] = {
+      {"no path", {}, "ERROR :: " + uso, kUso},
+      {"one path", {origen}, "ERROR :: " + uso, kUso},
+      {"another option", {"--ayuda"}, "ERROR :: " + uso, kUso},
+      {"help", {"--help"}, uso, kHecho},
+      {"version", {"--version"}, string("tarelk_07 ") + VERSION + "\n", kHecho},
+      {"an option and a path are two paths",
+       {"--help", dir.ruta() + "/d.xml"},
+       kSinOrigen,
+       kOrigen},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    std::vector<string> argumentos = {programa()};
+    argumentos.insert(argumentos.end(), c.argumentos.begin(),
+                      c.argumentos.end());
+    Hijo h = ejecutar(argumentos);
+    EXPECT_EQ(h.salida, c.salida);
+    EXPECT_EQ(h.errores, "");
+    EXPECT_EQ(h.estado, c.estado);
+  }
+  EXPECT_EQ(entradas(dir.ruta()), std::set<string>{"e.txt"});
 
   string destino = dir.ruta() + "/d.xml";
-  Hijo tres = ejecutar({TARELK_07, origen, destino, dir.ruta() + "/otro"});
+  Hijo tres = ejecutar({programa(), origen, destino, dir.ruta() + "/otro"});
   EXPECT_EQ(tres.salida, kConcluido);
-  EXPECT_EQ(tres.estado, 0);
-  EXPECT_EQ(leer_archivo(destino), referencia(registro({{1, "1"}})));
+  EXPECT_EQ(tres.estado, kHecho);
+  EXPECT_EQ(leer_archivo(destino), referencia(registro({{1, "1"}})).documento);
   EXPECT_NE(access((dir.ruta() + "/otro").c_str(), F_OK), 0);
 }
 
-TEST(GeneraXml, ArchivosQueNoSePuedenAbrir) {
+// Every ERROR line comes with its own exit status, and what was in the
+// directory stays as it was: no document, no temporary file.
+TEST_P(GeneraXml, ArchivosQueNoSePuedenAbrir) {
   DirectorioTemporal dir;
   const string d = dir.ruta();
   ASSERT_TRUE(escribir_archivo(d + "/e.txt", registro({{1, "1"}})));
   ASSERT_EQ(mkdir((d + "/carpeta").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((d + "/e.txt").c_str(), (d + "/enlace").c_str()), 0);
   struct {
     const char* caso;
     string origen, destino, mensaje;
+    int estado;
   } casos[] = {
-      {"missing source", d + "/no_existe.txt", d + "/a.xml", kSinOrigen},
-      {"source is a directory", d + "/carpeta", d + "/b.xml", kSinOrigen},
-      {"destination is a directory", d + "/e.txt", d + "/carpeta", kSinDestino},
+      {"missing source", d + "/no_existe.txt", d + "/a.xml", kSinOrigen,
+       kOrigen},
+      {"source is a directory", d + "/carpeta", d + "/b.xml", kSinOrigen,
+       kOrigen},
+      {"destination is a directory", d + "/e.txt", d + "/carpeta", kSinDestino,
+       kDestino},
       {"destination in a missing folder", d + "/e.txt", d + "/no/c.xml",
-       kSinDestino},
+       kSinDestino, kDestino},
+      // Truncating the destination would destroy the extract before it is
+      // read.
+      {"destination is the source", d + "/e.txt", d + "/e.txt", kSinDestino,
+       kDestino},
+      {"destination is a link to the source", d + "/e.txt", d + "/enlace",
+       kSinDestino, kDestino},
+      {"destination is the source by another path", d + "/e.txt",
+       d + "/./carpeta/../e.txt", kSinDestino, kDestino},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
-    Hijo h = ejecutar({TARELK_07, c.origen, c.destino});
+    Hijo h = ejecutar({programa(), c.origen, c.destino});
     EXPECT_EQ(h.salida, c.mensaje);
-    EXPECT_EQ(h.estado, 0);
-    if (c.mensaje == kSinOrigen) {
-      EXPECT_NE(access(c.destino.c_str(), F_OK), 0);
-    }
+    EXPECT_EQ(h.errores, "");
+    EXPECT_EQ(h.estado, c.estado);
+    EXPECT_EQ(entradas(d), (std::set<string>{"e.txt", "carpeta", "enlace"}));
+    EXPECT_EQ(entradas(d + "/carpeta"), std::set<string>{});
+    EXPECT_EQ(leer_archivo(d + "/e.txt"), registro({{1, "1"}}));
   }
 }
 
+// Runs the program in a child process that first applies `preparar`
+// (privileges, limits).
+Hijo ejecutar_con(const char* programa, const string& origen,
+                  const string& destino,
+                  const std::function<bool()>& preparar) {
+  return en_hijo([&] {
+    if (!preparar()) return 126;
+    execl(programa, programa, origen.c_str(), destino.c_str(),
+          static_cast<char*>(nullptr));
+    return 127;
+  });
+}
+
 // Run without privileges (the tests may run as root, who reads anything).
-TEST(GeneraXml, OrigenSinPermisoDeLectura) {
+TEST_P(GeneraXml, OrigenSinPermisoDeLectura) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
   const string destino = dir.ruta() + "/d.xml";
   ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}})));
   ASSERT_EQ(chmod(dir.ruta().c_str(), 0777), 0);
   ASSERT_EQ(chmod(origen.c_str(), 0), 0);
-  Hijo h = en_hijo([&] {
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 126;
-    execl(TARELK_07, TARELK_07, origen.c_str(), destino.c_str(),
-          static_cast<char*>(nullptr));
-    return 127;
+  Hijo h = ejecutar_con(programa(), origen, destino, [] {
+    return getuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
   });
   EXPECT_EQ(h.salida, kSinOrigen);
-  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.estado, kOrigen);
   EXPECT_NE(access(destino.c_str(), F_OK), 0);
 }
 
-// Truncating the destination would destroy the extract before it is read.
-TEST(GeneraXml, DestinoIgualAlOrigen) {
+// A document that is there already is replaced only by a complete one. A
+// write that fails midway (the file size limit, with SIGXFSZ ignored so that
+// the write itself fails) leaves it as it was, and no temporary file.
+TEST_P(GeneraXml, FallaAMitadDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
-  const string extracto = registro({{1, "1"}, {3, "PEREZ"}}) + "\n";
-  ASSERT_TRUE(escribir_archivo(origen, extracto));
-  ASSERT_EQ(symlink(origen.c_str(), (dir.ruta() + "/enlace").c_str()), 0);
-  for (const string& destino :
-       {origen, dir.ruta() + "/enlace", dir.ruta() + "/./e.txt"}) {
-    SCOPED_TRACE(destino);
-    Hijo h = ejecutar({TARELK_07, origen, destino});
-    EXPECT_EQ(h.salida, kSinDestino);
-    EXPECT_EQ(h.estado, 0);
-    EXPECT_EQ(leer_archivo(origen), extracto);
+  const string destino = dir.ruta() + "/d.xml";
+  string extracto;
+  for (int i = 0; i < 5000; ++i) {
+    extracto +=
+        registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
   }
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  ASSERT_TRUE(escribir_archivo(destino, "ANTERIOR"));
+  Hijo h = ejecutar_con(programa(), origen, destino, [] {
+    struct rlimit limite = {256 * 1024, 256 * 1024};
+    return signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
+           setrlimit(RLIMIT_FSIZE, &limite) == 0;
+  });
+  EXPECT_EQ(h.salida, kFallaEscritura);
+  EXPECT_EQ(h.errores, "");
+  EXPECT_EQ(h.estado, kIncompleto);
+  EXPECT_EQ(leer_archivo(destino), "ANTERIOR");
+  EXPECT_EQ(entradas(dir.ruta()), (std::set<string>{"e.txt", "d.xml"}));
+
+  // Without the limit the same run replaces it, keeping its permissions.
+  ASSERT_EQ(chmod(destino.c_str(), 0640), 0);
+  Hijo bien = ejecutar({programa(), origen, destino});
+  EXPECT_EQ(bien.salida, kConcluido);
+  EXPECT_TRUE(leer_archivo(destino) == referencia(extracto).documento);
+  struct stat st;
+  ASSERT_EQ(stat(destino.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entradas(dir.ruta()), (std::set<string>{"e.txt", "d.xml"}));
 }
 
-// A full disk: the document is incomplete and the program says so.
-TEST(GeneraXml, DiscoLleno) {
+// In a directory where no temporary file can be made, a document that can
+// be written is written in place, as before; one that cannot is refused.
+// Run without privileges, which root would have.
+TEST_P(GeneraXml, DirectorioSinPermisoDeEscritura) {
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  const string carpeta = dir.ruta() + "/cerrada";
+  const string extracto = registro({{1, "1"}});
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  ASSERT_EQ(mkdir(carpeta.c_str(), 0755), 0);
+  ASSERT_TRUE(escribir_archivo(carpeta + "/abierto.xml", "ANTERIOR"));
+  ASSERT_TRUE(escribir_archivo(carpeta + "/cerrado.xml", "ANTERIOR"));
+  ASSERT_EQ(chmod((carpeta + "/abierto.xml").c_str(), 0666), 0);
+  ASSERT_EQ(chmod((carpeta + "/cerrado.xml").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(carpeta.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.ruta().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(origen.c_str(), 0644), 0);
+  auto sin_privilegios = [] {
+    return getuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
+  };
+  Hijo abierto = ejecutar_con(programa(), origen, carpeta + "/abierto.xml",
+                              sin_privilegios);
+  EXPECT_EQ(abierto.salida, kConcluido);
+  EXPECT_EQ(leer_archivo(carpeta + "/abierto.xml"),
+            referencia(extracto).documento);
+  Hijo cerrado = ejecutar_con(programa(), origen, carpeta + "/cerrado.xml",
+                              sin_privilegios);
+  EXPECT_EQ(cerrado.salida, kSinDestino);
+  EXPECT_EQ(cerrado.estado, kDestino);
+  EXPECT_EQ(leer_archivo(carpeta + "/cerrado.xml"), "ANTERIOR");
+  EXPECT_EQ(entradas(carpeta),
+            (std::set<string>{"abierto.xml", "cerrado.xml"}));
+  chmod(carpeta.c_str(), 0755);  // for the directory's removal
+}
+
+// A new document gets the permissions that the process's umask leaves.
+TEST_P(GeneraXml, DocumentoNuevoConLaMascaraDelProceso) {
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  const string destino = dir.ruta() + "/d.xml";
+  ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}})));
+  Hijo h = ejecutar_con(programa(), origen, destino, [] {
+    umask(027);
+    return true;
+  });
+  EXPECT_EQ(h.salida, kConcluido);
+  struct stat st;
+  ASSERT_EQ(stat(destino.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A link is written through, as opening the file would: the link stays and
+// its target receives the document.
+TEST_P(GeneraXml, DestinoEsUnEnlace) {
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}})));
+  ASSERT_EQ(mkdir((dir.ruta() + "/otra").c_str(), 0755), 0);
+  const string objetivo = dir.ruta() + "/otra/real.xml";
+  ASSERT_TRUE(escribir_archivo(objetivo, "ANTERIOR"));
+  ASSERT_EQ(symlink("otra/real.xml", (dir.ruta() + "/enlace.xml").c_str()), 0);
+  ASSERT_EQ(symlink("otra/nuevo.xml", (dir.ruta() + "/roto.xml").c_str()), 0);
+  const string esperado = referencia(registro({{1, "1"}})).documento;
+  for (const char* enlace : {"/enlace.xml", "/roto.xml"}) {
+    SCOPED_TRACE(enlace);
+    Hijo h = ejecutar({programa(), origen, dir.ruta() + enlace});
+    EXPECT_EQ(h.salida, kConcluido);
+    struct stat st;
+    ASSERT_EQ(lstat((dir.ruta() + enlace).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(leer_archivo(dir.ruta() + enlace), esperado);
+  }
+  EXPECT_EQ(entradas(dir.ruta() + "/otra"),
+            (std::set<string>{"real.xml", "nuevo.xml"}));
+}
+
+// A destination that is not a regular file is written directly.
+TEST_P(GeneraXml, DestinoQueNoEsUnArchivo) {
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  const string extracto = registro({{1, "1"}, {3, "PEREZ"}});
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  Hijo h = ejecutar({programa(), origen, "/dev/stdout"});
+  EXPECT_EQ(h.salida, referencia(extracto).documento + kConcluido);
+  EXPECT_EQ(h.estado, kHecho);
+  EXPECT_EQ(entradas(dir.ruta()), std::set<string>{"e.txt"});
+}
+
+// A full disk: the program says the document could not be written.
+TEST_P(GeneraXml, DiscoLleno) {
   for (size_t registros : {size_t{0}, size_t{20000}}) {
     SCOPED_TRACE(registros);
     DirectorioTemporal dir;
@@ -497,21 +1017,67 @@ TEST(GeneraXml, DiscoLleno) {
           "\n";
     }
     ASSERT_TRUE(escribir_archivo(origen, extracto));
-    Hijo h = ejecutar({TARELK_07, origen, "/dev/full"});
+    Hijo h = ejecutar({programa(), origen, "/dev/full"});
     EXPECT_EQ(h.salida, kFallaEscritura);
-    EXPECT_EQ(h.estado, 2);
+    EXPECT_EQ(h.estado, kIncompleto);
   }
 }
 
-// Random extracts of records and other lines give the reference document,
-// and a document that the schema accepts.
-TEST(GeneraXml, PropiedadIgualALaReferencia) {
-  std::mt19937 azar(20240601);
+// Out of memory the program says so and ends with its status, whatever the
+// limit: it never aborts, and a document it writes is complete. (A limit too
+// low for the program to be loaded at all ends it before it starts.)
+TEST_P(GeneraXml, SinMemoria) {
+#if defined(CON_SANITIZADOR)
+  GTEST_SKIP() << "the sanitizers need more address space than any limit";
+#endif
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  const string destino = dir.ruta() + "/d.xml";
+  string extracto;
+  for (int i = 0; i < 3000; ++i) {
+    extracto +=
+        registro({{1, std::to_string(i)}, {3, "A&B"}, {43, string(100, 'C')}}) +
+        "\n";
+  }
+  extracto += registro({{1, "9"}, {5, string(3 << 20, 'E')}}) + "\n";
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  const string documento = referencia(extracto).documento;
+  std::set<int> estados;
+  for (rlim_t mb = 2; mb <= 64; mb += 2) {
+    SCOPED_TRACE(mb);
+    unlink(destino.c_str());
+    Hijo h = ejecutar_con(programa(), origen, destino, [mb] {
+      struct rlimit limite = {mb << 20, mb << 20};
+      return setrlimit(RLIMIT_AS, &limite) == 0;
+    });
+    estados.insert(h.estado);
+    if (h.estado == kHecho) {
+      EXPECT_EQ(h.salida, kConcluido);
+      EXPECT_TRUE(leer_archivo(destino) == documento);
+    } else if (h.estado == kMemoria) {
+      EXPECT_EQ(h.salida, kSinMemoria);
+      EXPECT_NE(access(destino.c_str(), F_OK), 0);
+    } else {
+      EXPECT_EQ(h.estado, 127) << h.salida << h.errores;  // not loaded
+      EXPECT_EQ(h.salida, "");
+    }
+    EXPECT_EQ(entradas(dir.ruta()).count("d.xml") + 1,
+              entradas(dir.ruta()).size());
+  }
+  EXPECT_EQ(estados.count(kHecho), 1u);
+  EXPECT_EQ(estados.count(kMemoria), 1u);
+}
+
+// An extract of random records and other lines, of at least `bytes` bytes:
+// values of every kind, characters to escape, to trim, to replace, records
+// in ISO-8859-15, lines short of separators, bytes after the last one,
+// empty lines, sometimes a byte-order mark.
+string extracto_al_azar(std::mt19937& azar, size_t bytes) {
   auto uno_de = [&](std::initializer_list<const char*> l) {
     return string(*(l.begin() + azar() % l.size()));
   };
   auto valor = [&]() -> string {
-    switch (azar() % 12) {
+    switch (azar() % 14) {
       case 0:
       case 1:
       case 2:
@@ -524,7 +1090,8 @@ TEST(GeneraXml, PropiedadIgualALaReferencia) {
         return uno_de({"PEREZ",
                        "NU\xC3\x91"
                        "EZ",
-                       "G\xC3\x93MEZ", "DE LA CRUZ", "ANA"});
+                       "G\xC3\x93MEZ", "DE LA CRUZ", "ANA",
+                       "\xC3\x91\xC3\x91\xC3\x91\xC3\x91\xC3\x91"});
       case 7:
         return uno_de({" \t X", "Y  ", "\tZ\t", "  ", " 12 AB  "});
       case 8:
@@ -539,47 +1106,55 @@ TEST(GeneraXml, PropiedadIgualALaReferencia) {
           d += (azar() % 3 == 0) ? "\xC3\xA9" : "e";
         return d;
       }
+      case 11:
+        return uno_de({"\x01", "A\x1F", "\v\vB", "C\f", "\xEF\xBF\xBE",
+                       "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC 1"});
+      case 12:
+        return azar() % 4 == 0 ? uno_de({"\xD1", "\xE9", "\xA4\xA4\xA4"}) : "";
       default:
         return string(1 + azar() % 40, static_cast<char>('a' + azar() % 26));
     }
   };
+  string extracto = azar() % 5 == 0 ? kBom : "";
+  do {
+    int separadores =
+        azar() % 8 == 0 ? kCampos - 3 + static_cast<int>(azar() % 10) : kCampos;
+    std::map<int, string> campos;
+    for (int i = 1; i <= separadores; ++i) campos[i] = valor();
+    extracto += registro(campos, separadores);
+    if (azar() % 4 == 0) extracto += uno_de({"resto", "|||", "\r", "\xFF"});
+    if (extracto.size() < bytes || azar() % 2) extracto += "\n";
+    if (azar() % 10 == 0) extracto += "\n";
+  } while (extracto.size() < bytes);
+  return extracto;
+}
+
+// Random extracts give the reference document, and one that the schema
+// accepts.
+TEST_P(GeneraXml, PropiedadIgualALaReferencia) {
+  std::mt19937 azar(20240601);
   for (int vuelta = 0; vuelta < 25; ++vuelta) {
     SCOPED_TRACE(vuelta);
-    string extracto;
-    int lineas = 1 + static_cast<int>(azar() % 40);
-    for (int l = 0; l < lineas; ++l) {
-      int separadores =
-          azar() % 8 == 0 ? 120 + static_cast<int>(azar() % 10) : 123;
-      std::map<int, string> campos;
-      for (int i = 1; i <= separadores; ++i) {
-        campos[i] = valor();
-        // Justified fields keep their last 8 bytes, which may split a
-        // multi-byte character; those fields hold digits in real extracts.
-        bool justificado = i == 1 || i >= 114;
-        if (justificado && campos[i].size() > 8 &&
-            campos[i].find('\xC3') != string::npos) {
-          campos[i] = std::to_string(i);
-        }
-      }
-      extracto += registro(campos, separadores);
-      if (azar() % 4 == 0) extracto += uno_de({"resto", "|||", "\r"});
-      if (l + 1 < lineas || azar() % 2) extracto += "\n";
-      if (azar() % 10 == 0) extracto += "\n";
-    }
-    Resultado r = convertir(extracto);
-    ASSERT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.hijo.errores, "");
-    ASSERT_TRUE(r.documento == referencia(extracto));
+    string extracto = extracto_al_azar(azar, azar() % 40000);
+    como_la_referencia(extracto);
     string errores;
-    EXPECT_TRUE(valida_esquema(r.documento, &errores)) << errores;
+    EXPECT_TRUE(valida_esquema(convertir(extracto).documento, &errores))
+        << errores;
   }
+}
+
+// The same for an extract large enough to be read ahead and written behind
+// by threads of their own, with its lines examined on the reading thread.
+TEST_P(GeneraXml, PropiedadExtractoGrande) {
+  std::mt19937 azar(20240605);
+  como_la_referencia(extracto_al_azar(azar, 6u << 20));
 }
 
 // Random records with nothing to escape, as real extracts mostly are: lines
 // where no field needs trimming and lines where some do, with values around
 // the lengths that are copied in one piece and longer ones, empty runs and
 // fields of every kind.
-TEST(GeneraXml, PropiedadSinEscapes) {
+TEST_P(GeneraXml, PropiedadSinEscapes) {
   std::mt19937 azar(20240602);
   auto letras = [&](size_t n) {
     string s;
@@ -619,15 +1194,44 @@ TEST(GeneraXml, PropiedadSinEscapes) {
     for (int l = 0; l < 30; ++l) {
       bool con_blancos = azar() % 2 == 0;
       std::map<int, string> campos;
-      for (int i = 1; i <= 123; ++i) campos[i] = valor(con_blancos);
+      for (int i = 1; i <= kCampos; ++i) campos[i] = valor(con_blancos);
       extracto += registro(campos) + "\n";
     }
-    Resultado r = convertir(extracto);
-    ASSERT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.hijo.errores, "");
-    ASSERT_TRUE(r.documento == referencia(extracto));
+    como_la_referencia(extracto);
   }
 }
+
+TEST_P(GeneraXml, ExtractoDeEjemplo) {
+  string extracto = leer_archivo(EXTRACTO_EJEMPLO);
+  ASSERT_FALSE(extracto.empty());
+  Resultado r = convertir(extracto);
+  EXPECT_EQ(r.hijo.salida, kConcluido);
+  EXPECT_EQ(r.hijo.errores, referencia(extracto).resumen);
+  EXPECT_EQ(r.documento, referencia(extracto).documento);
+  string errores;
+  EXPECT_TRUE(valida_esquema(r.documento, &errores)) << errores;
+  // Every line of the sample is a record.
+  size_t registros = 0, empleados = 0;
+  std::istringstream lineas(extracto);
+  for (string l; std::getline(lineas, l);)
+    registros += C::buscar_secuencia("|", l, 9999) == kCampos;
+  for (size_t p = r.documento.find("<empleado "); p != string::npos;
+       p = r.documento.find("<empleado ", p + 1)) {
+    ++empleados;
+  }
+  EXPECT_GE(registros, 18u);
+  EXPECT_EQ(empleados, registros);
+}
+
+const Variante kVariantes[] = {
+    {"normal", TARELK_07},
+    {"sin_simd", TARELK_07_SIN_SIMD},
+    {"sin_hilos", TARELK_07_SIN_HILOS},
+};
+INSTANTIATE_TEST_SUITE_P(Variantes, GeneraXml, ::testing::ValuesIn(kVariantes),
+                         [](const ::testing::TestParamInfo<Variante>& i) {
+                           return string(i.param.nombre);
+                         });
 
 TEST(Esquema, RechazaLoQueNoEsElDocumento) {
   const string empleado = "<empleado id='00000001' movimiento='A'>";
@@ -655,28 +1259,6 @@ TEST(Esquema, RechazaLoQueNoEsElDocumento) {
     SCOPED_TRACE(c.caso);
     EXPECT_FALSE(valida_esquema(c.documento));
   }
-}
-
-TEST(Esquema, ExtractoDeEjemplo) {
-  string extracto = leer_archivo(EXTRACTO_EJEMPLO);
-  ASSERT_FALSE(extracto.empty());
-  Resultado r = convertir(extracto);
-  EXPECT_EQ(r.hijo.salida, kConcluido);
-  EXPECT_EQ(r.hijo.errores, "");
-  EXPECT_EQ(r.documento, referencia(extracto));
-  string errores;
-  EXPECT_TRUE(valida_esquema(r.documento, &errores)) << errores;
-  // Every line of the sample is a record.
-  size_t registros = 0, empleados = 0;
-  std::istringstream lineas(extracto);
-  for (string l; std::getline(lineas, l);)
-    registros += C::buscar_secuencia("|", l, 9999) == 123;
-  for (size_t p = r.documento.find("<empleado "); p != string::npos;
-       p = r.documento.find("<empleado ", p + 1)) {
-    ++empleados;
-  }
-  EXPECT_GE(registros, 18u);
-  EXPECT_EQ(empleados, registros);
 }
 
 }  // namespace

@@ -1,0 +1,488 @@
+#include "bloques.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace conversor {
+
+namespace {
+
+#if defined(NOMINA_SIN_HILOS)
+constexpr bool kHilos = false;
+#else
+constexpr bool kHilos = true;
+#endif
+
+static_assert(kLineaMaxima >= kBloque,
+              "a line that lies within one block is handed out whole");
+
+constexpr char kMarcaDeOrden[] = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
+
+bool es_regular(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The directory part of a path, without its last '/' ("" for "/x", "." for
+// a bare name).
+std::string directorio(const std::string& ruta) {
+  std::size_t barra = ruta.rfind('/');
+  return barra == std::string::npos ? "." : ruta.substr(0, barra);
+}
+
+// Reads into `p`: with pread() at `desde`, up to `n` bytes or the end of
+// the file; otherwise one read() of what there is. The bytes read, or -1 on
+// an error. Interrupted calls are made again.
+long leer(int fd, char* p, std::size_t n, std::uint64_t desde,
+          bool en_posicion) {
+  std::size_t hecho = 0;
+  while (hecho < n) {
+    ssize_t r = en_posicion ? ::pread(fd, p + hecho, n - hecho,
+                                      static_cast<off_t>(desde + hecho))
+                            : ::read(fd, p + hecho, n - hecho);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    hecho += static_cast<std::size_t>(r);
+    if (!en_posicion) break;  // a pipe hands out what it has
+  }
+  return static_cast<long>(hecho);
+}
+
+// Writes the `n` bytes, with pwrite() at `desde` or with write(); false on
+// an error.
+bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
+                   bool en_posicion) {
+  while (n > 0) {
+    ssize_t w = en_posicion ? ::pwrite(fd, p, n, static_cast<off_t>(desde))
+                            : ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    desde += static_cast<std::uint64_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Anillo ---------------------------------------------------------------
+
+Anillo::Anillo(std::size_t tamano, std::size_t cuantos)
+    : cuantos_(std::min(cuantos, kBloques)) {
+  // Left uninitialised: a page costs nothing until it is first written.
+  for (std::size_t i = 0; i < cuantos_; ++i) {
+    bloques_[i].reset(new char[tamano + kHolgura]);
+  }
+}
+
+char* Anillo::libre(std::size_t* ranura) {
+  std::unique_lock<std::mutex> cerrojo(mutex_);
+  hay_libres_.wait(cerrojo, [this] {
+    return entregados_ - devueltos_ < cuantos_ || cancelado_;
+  });
+  if (ranura != nullptr) *ranura = entregados_ % cuantos_;
+  return cancelado_ ? nullptr : bloques_[entregados_ % cuantos_].get();
+}
+
+void Anillo::entregar(std::size_t n) {
+  avisar(hay_entregados_, [&] {
+    largos_[entregados_ % cuantos_] = n;
+    ++entregados_;
+  });
+}
+
+void Anillo::terminar() {
+  avisar(hay_entregados_, [this] { terminado_ = true; });
+}
+
+bool Anillo::entregado(const char*& p, std::size_t& n, std::size_t* ranura) {
+  std::unique_lock<std::mutex> cerrojo(mutex_);
+  hay_entregados_.wait(
+      cerrojo, [this] { return devueltos_ < entregados_ || terminado_; });
+  if (devueltos_ == entregados_) return false;
+  if (ranura != nullptr) *ranura = devueltos_ % cuantos_;
+  p = bloques_[devueltos_ % cuantos_].get();
+  n = largos_[devueltos_ % cuantos_];
+  return true;
+}
+
+void Anillo::devolver() {
+  avisar(hay_libres_, [this] { ++devueltos_; });
+}
+
+void Anillo::cancelar() {
+  avisar(hay_libres_, [this] { cancelado_ = true; });
+}
+
+// Changes the shared state under the mutex, then wakes the other side,
+// waiting on `espera`.
+template <typename Cambio>
+void Anillo::avisar(std::condition_variable& espera, Cambio cambio) {
+  {
+    std::lock_guard<std::mutex> cerrojo(mutex_);
+    cambio();
+  }
+  espera.notify_one();
+}
+
+// ---- Salida ---------------------------------------------------------------
+
+Salida::Salida(int fd, bool con_hilo)
+    : fd_(fd),
+      anillo_(kBloque, kHilos && con_hilo ? kBloques : 1),
+      datos_(anillo_.libre()) {
+  if (!kHilos || !con_hilo) return;
+  try {
+    escritor_ = std::thread([this] { escribir_entregados(); });
+  } catch (const std::system_error&) {
+    // No second thread: vaciar() writes each block itself.
+  }
+}
+
+Salida::~Salida() { esperar_escritor(); }
+
+bool Salida::cerrar() {
+  vaciar();
+  esperar_escritor();
+  return !fallo();
+}
+
+void Salida::escribir(const char* p, std::size_t n) {
+  if (!fallo() && !escribir_todo(fd_, p, n, 0, false)) fallo_ = true;
+}
+
+// Hands the block being filled over to the writer and goes on with the
+// next one, once it has been written.
+void Salida::vaciar() {
+  if (!escritor_.joinable()) {
+    escribir(datos_, usado_);
+  } else if (usado_ > 0 && !fallo()) {
+    anillo_.entregar(usado_);
+    datos_ = anillo_.libre();
+  }
+  usado_ = 0;
+}
+
+// The writer thread: writes the blocks in the order handed over.
+void Salida::escribir_entregados() {
+  const char* p;
+  std::size_t n;
+  while (anillo_.entregado(p, n)) {
+    escribir(p, n);
+    anillo_.devolver();
+  }
+}
+
+// Lets the writer finish what was handed over and waits for it.
+void Salida::esperar_escritor() {
+  if (!escritor_.joinable()) return;
+  anillo_.terminar();
+  escritor_.join();
+}
+
+// Copies a piece too long for the room left, a block at a time.
+void Salida::poner_largo(const char* p, std::size_t n) {
+  while (n > 0) {
+    if (usado_ == kBloque) vaciar();
+    std::size_t cabe = std::min(n, kBloque - usado_);
+    std::memcpy(datos_ + usado_, p, cabe);
+    usado_ += cabe;
+    p += cabe;
+    n -= cabe;
+  }
+}
+
+// ---- Lector ---------------------------------------------------------------
+
+Lector::Lector(int fd, bool con_hilo, Preparacion* preparacion)
+    : fd_(fd),
+      regular_(es_regular(fd)),
+      preparacion_(preparacion),
+      anillo_(kBloque, kHilos && con_hilo && regular_ ? kBloques : 1),
+      partida_(new char[kLineaMaxima + kHolgura]) {
+  // Only a regular file is read ahead: a read from a pipe may wait for
+  // ever, and the thread could then not be stopped.
+  if (!kHilos || !con_hilo || !regular_) return;
+  try {
+    lector_ = std::thread([this] {
+      while (leer_bloque()) {
+      }
+    });
+  } catch (const std::system_error&) {
+    // No second thread: siguiente() reads each block itself.
+  }
+}
+
+Lector::~Lector() {
+  cerrar();
+  if (guardadas_ >= 0) ::close(guardadas_);
+}
+
+bool Lector::siguiente(Linea& linea) {
+  std::string_view resto;
+  while (larga_ && pieza(resto)) {
+  }
+  largo_partida_ = 0;
+  inicio_ = posicion_ + desde_;
+  for (;;) {
+    if (desde_ == largo_ && !siguiente_bloque()) {
+      // The end: a last line without its line feed is a line too, unless
+      // the read failed.
+      if (largo_partida_ == 0 || fallo()) return false;
+      linea = {entregar(partida()), true};
+      return true;
+    }
+    const char* inicio = bloque_ + desde_;
+    const std::size_t disponible = largo_ - desde_;
+    const char* fin =
+        static_cast<const char*>(std::memchr(inicio, '\n', disponible));
+    const std::size_t hasta =
+        fin == nullptr ? disponible : static_cast<std::size_t>(fin - inicio);
+    if (largo_partida_ + hasta > kLineaMaxima) {
+      // Too long to gather: the first kLineaMaxima bytes are the first
+      // piece, and the rest of the block comes as the next one. The pieces
+      // of a line that is not in a regular file are kept to be read again.
+      const std::size_t cabe = kLineaMaxima - largo_partida_;
+      std::memcpy(partida_.get() + largo_partida_, inicio, cabe);
+      largo_partida_ += cabe;
+      desde_ += cabe;
+      larga_ = true;
+      guardar_ = true;
+      largo_guardado_ = 0;
+      linea = {entregar(partida()), false};
+      return true;
+    }
+    if (fin == nullptr) {
+      std::memcpy(partida_.get() + largo_partida_, inicio, hasta);
+      largo_partida_ += hasta;
+      desde_ = largo_;
+      continue;
+    }
+    desde_ += hasta + 1;
+    if (largo_partida_ == 0) {
+      const bool primera = primera_;
+      linea = {entregar(std::string_view(inicio, hasta)), true};
+      if (!primera) {
+        linea.ranura = static_cast<int>(ranura_);
+        linea.desde = static_cast<std::size_t>(inicio - bloque_);
+      }
+    } else {
+      std::memcpy(partida_.get() + largo_partida_, inicio, hasta);
+      largo_partida_ += hasta;
+      linea = {entregar(partida()), true};
+    }
+    return true;
+  }
+}
+
+bool Lector::pieza(std::string_view& p) {
+  if (!larga_) return false;
+  if (desde_ == largo_ && !siguiente_bloque()) {
+    larga_ = false;
+    return false;
+  }
+  const char* inicio = bloque_ + desde_;
+  const std::size_t disponible = largo_ - desde_;
+  const char* fin =
+      static_cast<const char*>(std::memchr(inicio, '\n', disponible));
+  if (fin == nullptr) {
+    desde_ = largo_;
+    p = entregar(std::string_view(inicio, disponible));
+    return true;
+  }
+  const std::size_t hasta = static_cast<std::size_t>(fin - inicio);
+  desde_ += hasta + 1;
+  if (hasta > 0) p = entregar(std::string_view(inicio, hasta));
+  larga_ = false;  // the line ends here
+  return hasta > 0;
+}
+
+// Every line and piece goes out through here: the extract's first bytes
+// lose their byte-order mark, and the pieces of a long line that may have
+// to be read again are kept.
+std::string_view Lector::entregar(std::string_view p) {
+  if (primera_) {
+    primera_ = false;
+    if (p.substr(0, 3) == kMarcaDeOrden) {
+      p.remove_prefix(3);
+      inicio_ += 3;
+    }
+  }
+  if (larga_ && guardar_ && !regular_) {
+    if (guardadas_ < 0) {
+      const char* dir = std::getenv("TMPDIR");
+      std::string plantilla =
+          std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+          "/tarelk_07.XXXXXX";
+      guardadas_ = mkostemp(plantilla.data(), O_CLOEXEC);
+      if (guardadas_ >= 0) ::unlink(plantilla.c_str());
+    }
+    if (guardadas_ < 0 ||
+        !escribir_todo(guardadas_, p.data(), p.size(), largo_guardado_, true)) {
+      guardar_ = false;  // what is kept stops short; releer() says so
+    } else {
+      largo_guardado_ += p.size();
+    }
+  }
+  return p;
+}
+
+bool Lector::releer(std::uint64_t desde, std::size_t n,
+                    std::string_view& bytes) {
+  if (n > kBloque) return false;
+  if (!releido_) releido_.reset(new char[kBloque + kHolgura]);
+  bool bien;
+  const long largo = static_cast<long>(n);
+  if (regular_) {
+    bien = leer(fd_, releido_.get(), n, inicio_ + desde, true) == largo;
+  } else {
+    bien = guardadas_ >= 0 && desde + n <= largo_guardado_ &&
+           leer(guardadas_, releido_.get(), n, desde, true) == largo;
+  }
+  if (!bien) {
+    fallo_ = true;
+    return false;
+  }
+  bytes = std::string_view(releido_.get(), n);
+  return true;
+}
+
+void Lector::cerrar() {
+  terminado_ = true;
+  if (!lector_.joinable()) return;
+  anillo_.cancelar();
+  lector_.join();
+}
+
+// Reads the next block into the ring; false at the end of the file, after
+// a read error or once the lines are no longer wanted.
+bool Lector::leer_bloque() {
+  std::size_t ranura;
+  char* p = anillo_.libre(&ranura);
+  const long leido = p == nullptr ? 0 : leer(fd_, p, kBloque, 0, false);
+  if (leido <= 0) {
+    if (leido < 0) fallo_ = true;
+    anillo_.terminar();
+    return false;
+  }
+  // Prepared only on the reading thread, which has time to spare.
+  if (preparacion_ != nullptr && lector_.joinable()) {
+    preparacion_->preparar(
+        ranura, std::string_view(p, static_cast<std::size_t>(leido)));
+  }
+  anillo_.entregar(static_cast<std::size_t>(leido));
+  return true;
+}
+
+// Gives the spent block back and takes the next; false when there is none.
+bool Lector::siguiente_bloque() {
+  if (bloque_ != nullptr) {
+    anillo_.devolver();
+    posicion_ += largo_;
+  }
+  bloque_ = nullptr;
+  desde_ = largo_ = 0;
+  if (!lector_.joinable() && !terminado_) terminado_ = !leer_bloque();
+  return anillo_.entregado(bloque_, largo_, &ranura_);
+}
+
+// The gathered line, with its slack.
+std::string_view Lector::partida() {
+  return std::string_view(partida_.get(), largo_partida_);
+}
+
+// ---- Destino --------------------------------------------------------------
+
+bool Destino::abrir(const std::string& ruta, int origen) {
+  struct stat fuente, st;
+  if (fstat(origen, &fuente) != 0) return false;
+  std::string camino;  // the name of the document in the end
+  const bool existe = stat(ruta.c_str(), &st) == 0;
+  if (existe) {
+    if (S_ISDIR(st.st_mode)) return false;
+    // Replacing the extract would destroy it before it is read.
+    if (st.st_dev == fuente.st_dev && st.st_ino == fuente.st_ino) return false;
+    if (!S_ISREG(st.st_mode)) {
+      fd_ =
+          ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      return fd_ >= 0;
+    }
+    // Only a document that could be written may be replaced.
+    int prueba = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
+    if (prueba < 0) return false;
+    ::close(prueba);
+    // Through any links, as opening it would: a link stays and its target
+    // is replaced.
+    std::unique_ptr<char, decltype(&std::free)> real(
+        realpath(ruta.c_str(), nullptr), &std::free);
+    if (!real) return false;
+    camino = real.get();
+  } else {
+    if (errno != ENOENT) return false;
+    // A new file, or the target of a link that does not exist yet.
+    camino = ruta;
+    struct stat enlace;
+    for (int saltos = 0; lstat(camino.c_str(), &enlace) == 0; ++saltos) {
+      if (!S_ISLNK(enlace.st_mode) || saltos == 40) return false;
+      std::string destino(static_cast<std::size_t>(enlace.st_size) + 1, '\0');
+      ssize_t n = readlink(camino.c_str(), destino.data(), destino.size());
+      if (n <= 0 || static_cast<std::size_t>(n) >= destino.size()) return false;
+      destino.resize(static_cast<std::size_t>(n));
+      camino = destino[0] == '/' ? destino : directorio(camino) + "/" + destino;
+    }
+  }
+  std::string plantilla = directorio(camino) + "/.tarelk_07.XXXXXX";
+  int fd = mkostemp(plantilla.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (!existe) return false;
+    // No temporary file can be made beside a document that can be written
+    // (a directory without write permission): it is written in place.
+    fd_ = ::open(camino.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return fd_ >= 0;
+  }
+  if (existe) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Only root may give a file away; the owner stays the process's.
+    }
+    fchmod(fd, st.st_mode & 07777);
+  } else {
+    mode_t mascara = umask(0);
+    umask(mascara);
+    fchmod(fd, 0666 & ~mascara);
+  }
+  fd_ = fd;
+  temporal_ = plantilla;
+  final_ = camino;
+  return true;
+}
+
+bool Destino::terminar() {
+  if (fd_ < 0) return false;
+  bool bien = ::close(fd_) == 0;
+  fd_ = -1;
+  if (temporal_.empty()) return bien;
+  if (bien && std::rename(temporal_.c_str(), final_.c_str()) == 0) {
+    temporal_.clear();
+    return true;
+  }
+  abandonar();
+  return false;
+}
+
+void Destino::abandonar() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporal_.empty()) ::unlink(temporal_.c_str());
+  temporal_.clear();
+}
+
+}  // namespace conversor

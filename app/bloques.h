@@ -1,0 +1,278 @@
+// Block input and output of the converter: the extract read ahead in
+// blocks and handed out as lines (a long one in pieces, which can be read
+// again), the document written behind from blocks, and the destination
+// written under a temporary name and renamed over it once complete.
+//
+//   Destino destino;
+//   if (!destino.abrir("empleados.xml", fd_origen)) ...   // cannot create
+//   Salida salida(destino.fd(), /*con_hilo=*/true);
+//   salida.poner("<contenido>\n");
+//   bool bien = salida.cerrar() && destino.terminar();
+//
+// Reading ahead and writing behind run on threads of their own when asked
+// (not with NOMINA_SIN_HILOS); otherwise, or when a thread cannot be
+// started, each block is read or written when it is needed. The buffers are
+// allocated once (some on first use), so memory does not depend on the
+// extract.
+#ifndef NOMINA_APP_BLOQUES_H
+#define NOMINA_APP_BLOQUES_H
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace conversor {
+
+// Bytes of every block; a build may set smaller ones (and a longer line
+// limit, kLineaMaxima) to cross more of their boundaries.
+#if defined(NOMINA_BLOQUE_CONVERSOR)
+constexpr std::size_t kBloque = NOMINA_BLOQUE_CONVERSOR;
+#else
+constexpr std::size_t kBloque = std::size_t{256} << 10;
+#endif
+// Blocks in each ring; without a second thread to hand them to, one.
+constexpr std::size_t kBloques = 8;
+// Readable bytes after every block, line and piece handed out, and writable
+// bytes after the room reserve() gives: short fixed-size copies may run into
+// them.
+constexpr std::size_t kHolgura = 64;
+// A regular extract of up to this many bytes is converted on one thread:
+// starting and feeding the other two would cost more than they save.
+constexpr std::uint64_t kUmbralHilos = std::uint64_t{4} << 20;
+// Lines up to this length are handed out whole; longer ones in pieces.
+#if defined(NOMINA_LINEA_CONVERSOR)
+constexpr std::size_t kLineaMaxima = NOMINA_LINEA_CONVERSOR;
+#else
+constexpr std::size_t kLineaMaxima = kBloque;
+#endif
+
+// A ring of `cuantos` buffers (at most kBloques) that one side fills and
+// hands over, in order, to another that uses each one and gives it back.
+// Each buffer has kHolgura bytes of slack after its `tamano` bytes. Throws
+// std::bad_alloc.
+class Anillo {
+ public:
+  Anillo(std::size_t tamano, std::size_t cuantos);
+
+  // Filling side: the buffer to fill next, once the other side has given it
+  // back, and its place in the ring; nullptr when the other side has given
+  // up (cancelar()).
+  char* libre(std::size_t* ranura = nullptr);
+  // Filling side: hands over the first `n` bytes of the buffer from libre().
+  void entregar(std::size_t n);
+  // Filling side: no more buffers will come.
+  void terminar();
+
+  // Using side: the oldest buffer handed over and not given back, and its
+  // place, waiting for one; false once the filling side has finished and
+  // every buffer was given back.
+  bool entregado(const char*& p, std::size_t& n, std::size_t* ranura = nullptr);
+  // Using side: gives back the buffer from entregado().
+  void devolver();
+  // Using side: wants no more buffers.
+  void cancelar();
+
+ private:
+  template <typename Cambio>
+  void avisar(std::condition_variable& espera, Cambio cambio);
+
+  std::array<std::unique_ptr<char[]>, kBloques> bloques_;
+  std::size_t cuantos_;
+  std::mutex mutex_;
+  std::condition_variable hay_entregados_, hay_libres_;
+  std::array<std::size_t, kBloques> largos_{};
+  std::size_t entregados_ = 0;  // buffers handed over so far
+  std::size_t devueltos_ = 0;   // of those, buffers given back
+  bool terminado_ = false;
+  bool cancelado_ = false;
+};
+
+// The document, written to a file descriptor through the buffers of a
+// ring: while a second thread writes one, the conversion fills the next. The
+// first failed write is remembered and later output dropped. Throws
+// std::bad_alloc.
+class Salida {
+ public:
+  Salida(int fd, bool con_hilo);
+  Salida(const Salida&) = delete;
+  Salida& operator=(const Salida&) = delete;
+  ~Salida();
+
+  void poner(const char* p, std::size_t n) {
+    if (n <= kBloque - usado_) {
+      std::memcpy(datos_ + usado_, p, n);
+      usado_ += n;
+    } else {
+      poner_largo(p, n);
+    }
+  }
+  void poner(std::string_view t) { poner(t.data(), t.size()); }
+  template <std::size_t N>
+  void poner(const char (&literal)[N]) {
+    poner(literal, N - 1);
+  }
+
+  // Room for `n` bytes, followed by kHolgura more that may be scribbled on,
+  // written directly and handed back with confirmar(); nullptr when `n` is
+  // larger than a block.
+  char* reservar(std::size_t n) {
+    if (n > kBloque) return nullptr;
+    if (n > kBloque - usado_) vaciar();
+    return datos_ + usado_;
+  }
+  void confirmar(const char* fin) {
+    usado_ = static_cast<std::size_t>(fin - datos_);
+  }
+
+  // True once a write has failed; with the second thread, a failure shows
+  // here a block or two after the data that met it.
+  bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
+
+  // Writes what is buffered and waits for every write; false when any
+  // failed. The descriptor stays open.
+  bool cerrar();
+
+ private:
+  void escribir(const char* p, std::size_t n);
+  void vaciar();
+  void escribir_entregados();
+  void esperar_escritor();
+  void poner_largo(const char* p, std::size_t n);
+
+  int fd_;
+  Anillo anillo_;
+  char* datos_;  // the block being filled
+  std::size_t usado_ = 0;
+  std::atomic<bool> fallo_{false};
+  std::thread escritor_;
+};
+
+// What siguiente() hands out: a whole line without its line feed, or the
+// first piece of a line longer than kLineaMaxima, whose next pieces come
+// from pieza(). Either has kHolgura readable bytes after it. A whole line
+// that lies, as read, within one block says where: the block's place in
+// the ring (ranura, -1 otherwise) and its first byte's in the block.
+struct Linea {
+  std::string_view texto;
+  bool entera = true;
+  int ranura = -1;
+  std::size_t desde = 0;
+};
+
+// What the reading thread does with each block besides reading it, before
+// handing it over: for instance examine its lines, so that the conversion
+// finds them examined. Called on that thread only, for the block in place
+// `ranura` of the ring, which it may not use again until the conversion has
+// given that block back. Must not throw.
+class Preparacion {
+ public:
+  virtual ~Preparacion() = default;
+  virtual void preparar(std::size_t ranura, std::string_view bloque) = 0;
+};
+
+// Lines of the extract, read from a file descriptor. A line is handed out
+// where it lies in its block; one that runs across blocks is first gathered
+// in a buffer of its own, up to kLineaMaxima bytes. A byte-order mark at the
+// start of the extract is skipped. A regular file is read ahead by a second
+// thread when asked, which also prepares each block when given a
+// Preparacion; anything else (a pipe) is read block by block, when needed.
+// Throws std::bad_alloc.
+class Lector {
+ public:
+  Lector(int fd, bool con_hilo, Preparacion* preparacion = nullptr);
+  Lector(const Lector&) = delete;
+  Lector& operator=(const Lector&) = delete;
+  ~Lector();
+
+  // The next line; false at the end of the file or after a read error. The
+  // rest of a long line not taken with pieza() is passed over.
+  bool siguiente(Linea& linea);
+
+  // The next piece of the current long line; false at its end.
+  bool pieza(std::string_view& p);
+
+  // Bytes [desde, desde + n) of the current long line, counted from its
+  // first byte, read again (n at most kBloque); false when they cannot be.
+  // From anything but a regular file the pieces of a long line are kept in
+  // a temporary file as they are handed out, until guardar(false); only
+  // those can be read again.
+  bool releer(std::uint64_t desde, std::size_t n, std::string_view& bytes);
+  void guardar(bool si) { guardar_ = si; }
+
+  // Stops reading ahead; after it, no line is read.
+  void cerrar();
+
+  // True when a read failed; meaningful once siguiente() returned false.
+  bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
+
+ private:
+  bool leer_bloque();
+  bool siguiente_bloque();
+  std::string_view partida();
+  std::string_view entregar(std::string_view p);
+
+  int fd_;
+  bool regular_;
+  Preparacion* preparacion_;
+  Anillo anillo_;
+  const char* bloque_ = nullptr;     // the block being split into lines
+  std::size_t ranura_ = 0;           // its place in the ring
+  std::size_t largo_ = 0;            // its bytes
+  std::size_t desde_ = 0;            // start of the next line in it
+  std::uint64_t posicion_ = 0;       // offset in the file of the block
+  std::uint64_t inicio_ = 0;         // offset in the file of the line
+  std::unique_ptr<char[]> partida_;  // a line running across blocks
+  std::size_t largo_partida_ = 0;
+  bool larga_ = false;   // pieces of a long line are being handed out
+  bool primera_ = true;  // the next line is the extract's first
+  bool guardar_ = false;
+  int guardadas_ = -1;  // the temporary file of the pieces
+  std::uint64_t largo_guardado_ = 0;
+  std::unique_ptr<char[]> releido_;  // bytes read again
+  std::atomic<bool> fallo_{false};
+  bool terminado_ = false;  // no block is to be read on this thread
+  std::thread lector_;
+};
+
+// The file the document goes to. A regular file, or a name that does not
+// exist yet, is written under a temporary name in the same directory and
+// renamed over it only by terminar(): on failure the temporary file is
+// removed and a document already there stays untouched. Links are
+// followed. Anything else (a device such as /dev/stdout, a pipe) is written
+// directly, as opening it for writing does.
+class Destino {
+ public:
+  Destino() = default;
+  Destino(const Destino&) = delete;
+  Destino& operator=(const Destino&) = delete;
+  ~Destino() { abandonar(); }
+
+  // Opens the destination for writing; false when it cannot be created,
+  // is a directory or is the file open as `origen`. A new document gets the
+  // permissions the process's umask leaves, one replaced keeps its own.
+  bool abrir(const std::string& ruta, int origen);
+  int fd() const { return fd_; }
+
+  // Closes the file and puts the document in place; false when closing or
+  // renaming failed (the temporary file is then removed).
+  bool terminar();
+  // Closes the file and removes the temporary one, if any.
+  void abandonar();
+
+ private:
+  int fd_ = -1;
+  std::string temporal_;  // empty when written directly
+  std::string final_;
+};
+
+}  // namespace conversor
+
+#endif  // NOMINA_APP_BLOQUES_H

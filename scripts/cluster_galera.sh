@@ -64,7 +64,7 @@ estado_wsrep() {
 
 configurar() {
   local n=$1 d=$dir/nodo$1
-  mkdir -p "$d"
+  mkdir -p "$d/temporales"
   cat >"$d/my.cnf" <<EOF
 [mysqld]
 user=root
@@ -72,6 +72,7 @@ datadir=$d/datos
 socket=$d/mariadbd.sock
 pid-file=$d/mariadbd.pid
 log-error=$d/error.log
+tmpdir=$d/temporales
 bind-address=127.0.0.1
 port=$(puerto_cliente "$n")
 innodb_strict_mode=OFF

@@ -13,7 +13,8 @@
 #   NOMINA_TEST_DB_PASSWORD  its password
 #
 # iniciar: makes a throwaway data directory under DIR, starts mariadbd on
-#   127.0.0.1 only, with its own socket and pid file and innodb_strict_mode
+#   127.0.0.1 only, with its own socket, pid file and temporary directory and
+#   innodb_strict_mode
 #   off, waits until it answers, and creates the administrator for 127.0.0.1
 #   and localhost with the password. A server left over in DIR is stopped first.
 # detener: stops the server started in DIR and removes DIR.
@@ -68,7 +69,7 @@ case "$orden" in
     fi
     detener "$dir"
     rm -rf "$dir"
-    mkdir -p "$dir/datos"
+    mkdir -p "$dir/datos" "$dir/temporales"
     if ! mariadb-install-db --no-defaults --user=root --datadir="$dir/datos" \
          --auth-root-authentication-method=socket --skip-test-db \
          >"$dir/instalacion.log" 2>&1; then
@@ -82,6 +83,7 @@ case "$orden" in
       --bind-address=127.0.0.1 --port="$NOMINA_TEST_DB_PORT" \
       --socket="$dir/mariadbd.sock" --pid-file="$dir/mariadbd.pid" \
       --log-error="$dir/error.log" --innodb-strict-mode=OFF \
+      --tmpdir="$dir/temporales" \
       --skip-log-bin --innodb-buffer-pool-size=64M --innodb-log-file-size=16M \
       --max-connections=200 </dev/null >/dev/null 2>&1 &
     servidor=$!

@@ -257,9 +257,7 @@ TEST(RecorridoCompleto, ListaEmpleadosConMonitorBitacoraYCorreo) {
   ASSERT_TRUE(servidor_prueba(&s));
   const std::string empresa = "qelvar_t7_recorrido";
   const std::string ajustes = "zd_t7_recorrido";
-  const auto t = [&](const char* tabla) {
-    return sql_identificador(empresa) + "." + sql_identificador(tabla);
-  };
+  const auto t = [&](const char* tabla) { return sql_tabla(empresa, tabla); };
   ASSERT_EQ(ejecutar_admin(
                 "drop database if exists " + sql_identificador(empresa) +
                 "; create database " + sql_identificador(empresa) + "; " +

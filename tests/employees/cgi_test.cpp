@@ -46,10 +46,8 @@ const char kClave[] = "Clave 1";
 const char kSinPrivilegios[] = "t6_cgi_sinpriv";
 
 std::string sembrar_usuarios() {
-  const std::string r1 = sql_identificador(kEmpresa) + "." +
-                         sql_identificador("01_36_usuarios_r1");
-  const std::string r2 = sql_identificador(kEmpresa) + "." +
-                         sql_identificador("01_36_usuarios_r2");
+  const std::string r1 = sql_tabla(kEmpresa, "01_36_usuarios_r1");
+  const std::string r2 = sql_tabla(kEmpresa, "01_36_usuarios_r2");
   std::string s =
       si_no_existe(CL005_TABLAS::tb_generales(kEmpresa, "01_36_usuarios_r1")) +
       ";" +

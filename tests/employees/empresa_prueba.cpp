@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string tabla(const std::string& base, const std::string& nombre) {
-  return sql_identificador(base) + "." + sql_identificador(nombre);
-}
-
 // Employee rows: ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE,
 // CLASIFICADOR, BAJA, FECHA_BAJA.
 const char kActuales[] =
@@ -45,50 +41,51 @@ std::string sembrar_empresas() {
     s += "create database if not exists " + sql_identificador(base) + ";";
   for (const char* base : {kEmpresa, kSinIndice})
     s += si_no_existe(CL005_TABLAS::tb_config(base, "01_01_tipos_nom")) + ";" +
-         "insert ignore into " + tabla(base, "01_01_tipos_nom") +
+         "insert ignore into " + sql_tabla(base, "01_01_tipos_nom") +
          " (ID_TIPO_NOMINA, DESCRIPCION, CLASIFICADORES) values "
          "('Q01','Quincenal','AB'), ('Q02','Con blancos','  A B  '), "
          "('Q03','Sin','   '), "
          "('Q04','Enie','\xC3\x91'), ('Q05','Raros','''\\\\');";
   s +=
       si_no_existe(CL005_TABLAS::tb_generales(kEmpresa, "01_26_indice_nom")) +
-      ";" + "insert ignore into " + tabla(kEmpresa, "01_26_indice_nom") +
+      ";" + "insert ignore into " + sql_tabla(kEmpresa, "01_26_indice_nom") +
       " (ID_TABLA_NOM, ID_TABLA_EST, ID_TIPO_NOMINA, ESTADO) values "
       "('2024Q0101','e2024q01','Q01','C'), ('2024Q0102','e2024q01','Q01','c');";
   s +=
       si_no_existe(CL005_TABLAS::tb_empleados(kEmpresa, "01_16_empleados_r1")) +
-      ";" + "insert ignore into " + tabla(kEmpresa, "01_16_empleados_r1") +
+      ";" + "insert ignore into " + sql_tabla(kEmpresa, "01_16_empleados_r1") +
       empleados + kActuales + ";";
   s += si_no_existe(CL005_TABLAS::tb_empleados(kHistorica, "e2024q01")) + ";" +
-       "insert ignore into " + tabla(kHistorica, "e2024q01") + empleados +
+       "insert ignore into " + sql_tabla(kHistorica, "e2024q01") + empleados +
        kHistoricos + ";";
 
   // The older schema has no catalogue statements of its own.
-  s += "create table if not exists " + tabla("t6_qelvar_1", "qel1par") +
+  s += "create table if not exists " + sql_tabla("t6_qelvar_1", "qel1par") +
        " (GRUPO varchar(10), CODIGO varchar(10), VAR1 varchar(64), "
        "primary key (GRUPO, CODIGO));"
        "insert ignore into " +
-       tabla("t6_qelvar_1", "qel1par") +
+       sql_tabla("t6_qelvar_1", "qel1par") +
        " values ('TDNOM','Q01','AB'), ('TDNOM','Q03',' '), ('OTRO','Q09','C');"
        "create table if not exists " +
-       tabla("t6_qelvar_1", "qel1ind") +
+       sql_tabla("t6_qelvar_1", "qel1ind") +
        " (TABLA varchar(20) primary key, ACTUAL varchar(1));"
        "insert ignore into " +
-       tabla("t6_qelvar_1", "qel1ind") +
+       sql_tabla("t6_qelvar_1", "qel1ind") +
        " values ('X2024Q01ABC','0'), ('X2024Q02','1');";
   const std::string legado =
       " (ID_EMPLEADO char(8) primary key, CLASIFICA char(1), "
       "BAJA varchar(2), FECHABAJA date)";
   s +=
-      "create table if not exists " + tabla("t6_qelvar_1", "qel1emp") + legado +
-      ";" + "insert ignore into " + tabla("t6_qelvar_1", "qel1emp") +
+      "create table if not exists " + sql_tabla("t6_qelvar_1", "qel1emp") +
+      legado + ";" + "insert ignore into " +
+      sql_tabla("t6_qelvar_1", "qel1emp") +
       " values ('L0000001','A','No','1970-01-01'), "
       "('L0000002','B','Si','2024-01-15'),"
       " ('L0000003','A','Si','2024-02-01'), ('L0000004','C','No','1970-01-01'),"
       " ('L0000005','A','N','1970-01-01');";
-  s += "create table if not exists " + tabla("t6_qelvar_h", "e2024Q01ABC") +
+  s += "create table if not exists " + sql_tabla("t6_qelvar_h", "e2024Q01ABC") +
        legado + ";" + "insert ignore into " +
-       tabla("t6_qelvar_h", "e2024Q01ABC") +
+       sql_tabla("t6_qelvar_h", "e2024Q01ABC") +
        " values ('H0000001','A','No','1970-01-01'), "
        "('H0000002','B','Si','2024-01-01');";
   return ejecutar_admin(s);

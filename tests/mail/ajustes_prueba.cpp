@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string tabla(const std::string& base, const std::string& nombre) {
-  return sql_identificador(base) + "." + sql_identificador(nombre);
-}
-
 // A number for the running test, from its suite and name.
 std::string numero_de_la_prueba() {
   const ::testing::TestInfo* t =
@@ -43,8 +39,8 @@ std::string crear_bd_ajustes(const std::string& nombre) {
 
 std::string poner_ajustes(const std::string& nombre, const AjustesEmpresa& a) {
   return ejecutar_admin(
-      "delete from " + tabla(nombre, "01_11_id_empresa") + "; insert into " +
-      tabla(nombre, "01_11_id_empresa") +
+      "delete from " + sql_tabla(nombre, "01_11_id_empresa") +
+      "; insert into " + sql_tabla(nombre, "01_11_id_empresa") +
       " (ID_EMPRESA, CORREO, TEMPORALES_DIR, CORREO_AGENTE, CORREO_SERVIDOR,"
       " CORREO_PUERTO, CORREO_USUARIO, CORREO_PASSWORD, CORREO_REMITENTE)"
       " values (1, " +
@@ -77,7 +73,7 @@ std::vector<std::vector<std::string>> filas_bitacora(
   CL005_BD_MYSQL sesion;
   if (sesion.conectar_sgbd(s.host, s.usuario, s.password, s.puerto) == 1 &&
       sesion.ejecutar_isql(
-          1, "select * from " + tabla(nombre, "01_91_bitacora_mov") +
+          1, "select * from " + sql_tabla(nombre, "01_91_bitacora_mov") +
                  " order by ID_USUARIO, FECHA_MOV, HORA_MOV") == 1) {
     for (int r = 1; r <= sesion.num_registros; ++r) {
       std::vector<std::string> fila;

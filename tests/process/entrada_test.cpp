@@ -71,10 +71,8 @@ std::string sembrar() {
       ";" +
       si_no_existe(CL005_TABLAS::tb_generales(kBase, "01_36_usuarios_r2")) +
       ";";
-  const std::string r1 =
-      sql_identificador(kBase) + "." + sql_identificador("01_36_usuarios_r1");
-  const std::string r2 =
-      sql_identificador(kBase) + "." + sql_identificador("01_36_usuarios_r2");
+  const std::string r1 = sql_tabla(kBase, "01_36_usuarios_r1");
+  const std::string r2 = sql_tabla(kBase, "01_36_usuarios_r2");
   for (const Usuario& u : usuarios()) {
     const std::string cuenta = sql_literal(u.nombre) + "@'%'";
     s += "create user if not exists " + cuenta + " identified by " +

@@ -33,20 +33,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/empleados.xsd
 
 # Headers keep their folder layout under include/nomina: consumers write
 # <nomina/nomina.h> or <nomina/dates/fechas.h>, and <nomina.h> forwards to
-# the first. The PDF encoding header is the library's own business. One
-# install() per header, so that a folder without public headers (amounts/)
-# leaves no empty folder behind.
-file(GLOB_RECURSE nomina_cabeceras RELATIVE ${PROJECT_SOURCE_DIR}/lib
-     CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lib/*.h)
-list(REMOVE_ITEM nomina_cabeceras pdf/winansi.h)
+# the first. What lies in an internal/ folder is the library's own business
+# and is not installed. One install() per header, so that a folder without
+# public headers leaves no empty folder behind.
+file(GLOB_RECURSE nomina_cabeceras RELATIVE ${PROJECT_SOURCE_DIR}/nomina
+     CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/nomina/*.h)
+list(FILTER nomina_cabeceras EXCLUDE REGEX "(^|/)internal/")
 foreach(cabecera IN LISTS nomina_cabeceras)
   get_filename_component(carpeta ${cabecera} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/lib/${cabecera}
+  install(FILES ${PROJECT_SOURCE_DIR}/nomina/${cabecera}
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nomina/${carpeta}
           COMPONENT desarrollo)
 endforeach()
-install(FILES ${NOMINA_DIR_INCLUIR}/nomina/version.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nomina COMPONENT desarrollo)
 install(FILES ${PROJECT_SOURCE_DIR}/include/nomina.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT desarrollo)
 

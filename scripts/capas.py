@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the #include lines of lib/ and app/ against the library's tiers.
+"""Checks the #include lines of nomina/ and app/ against the library's tiers.
 
-Every folder of lib/ belongs to one tier. A folder may include headers of
+Every folder of nomina/ belongs to one tier. A folder may include headers of
 its own tier or of a lower one, never of a higher one, and the graph of
 which folder includes which has no cycle. app/ (the converter) includes the
 text operations only. Prints each offending line and exits with status 1;
@@ -13,7 +13,7 @@ import re
 import sys
 from pathlib import Path
 
-# The tier of each folder of lib/. A new folder gets a row here.
+# The tier of each folder of nomina/. A new folder gets a row here.
 CAPAS = {
     # 0: text operations, number helpers, the process context
     "text": 0,
@@ -81,10 +81,10 @@ def main():
     raiz = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent.parent)
     errores = []
     grafo = {}
-    lib = raiz / "lib"
+    lib = raiz / "nomina"
     for carpeta in sorted(p for p in lib.iterdir() if p.is_dir()):
         if carpeta.name not in CAPAS:
-            errores.append(f"lib/{carpeta.name}/: folder without a tier in scripts/capas.py")
+            errores.append(f"nomina/{carpeta.name}/: folder without a tier in scripts/capas.py")
     for ruta in sorted(lib.rglob("*")):
         if ruta.suffix not in (".h", ".cpp") or ruta.parent == lib:
             continue
@@ -94,7 +94,7 @@ def main():
         for numero, linea, destino in includes(ruta):
             sitio = f"{ruta.relative_to(raiz)}:{numero}: {linea}"
             if destino not in CAPAS:
-                errores.append(f"{sitio}: no folder lib/{destino}/ in the tier table")
+                errores.append(f"{sitio}: no folder nomina/{destino}/ in the tier table")
                 continue
             if destino != origen:
                 grafo.setdefault(origen, set()).add(destino)
@@ -114,7 +114,7 @@ def main():
                     f"includes only {', '.join(sorted(APP))}/")
     hallado = ciclo(grafo)
     if hallado:
-        errores.append("lib/: the folders include each other in a cycle: " +
+        errores.append("nomina/: the folders include each other in a cycle: " +
                        " -> ".join(hallado))
     for e in errores:
         print(e)

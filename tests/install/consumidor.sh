@@ -38,12 +38,14 @@ pc=$(find "$prefijo" -name nomina.pc)
 [ -n "$pc" ] || falla "no se instalo nomina.pc"
 libdir=$(dirname "$(dirname "$pc")")
 
-# Every header under lib/ is installed, but the PDF encoding's; and only the
-# forwarding header and the nomina folder stand at the top of include/.
-(cd "$(dirname "$0")/../../lib" && find . -name '*.h' ! -name winansi.h) | while read -r h; do
+# Every header under nomina/ is installed but those of the internal/ folders;
+# and only the forwarding header and the nomina folder stand at the top of
+# include/.
+(cd "$(dirname "$0")/../../nomina" && find . -name '*.h' ! -path '*/internal/*') | while read -r h; do
   test -f "$prefijo/include/nomina/$h" || falla "falta $h"
 done
-test ! -e "$prefijo/include/nomina/pdf/winansi.h"
+[ -z "$(find "$prefijo/include/nomina" -path '*/internal*')" ] ||
+  falla "se instalaron cabeceras internas: $(find "$prefijo/include/nomina" -path '*/internal*')"
 [ "$(ls "$prefijo/include" | tr '\n' ' ')" = "nomina nomina.h " ] ||
   falla "include/ tiene: $(ls "$prefijo/include")"
 

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "nomina/dates/internal/reloj.h"
 #include "nomina/nomina.h"
 
 NOMINA_PROGRAMA("bitacora_carga");
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   sgbd.usuario = usuario;
   sgbd.password = clave;
   bd.nombre = argv[4];
-  nomina::detail::cambiar_reloj(siguiente_segundo);
+  nomina::detail::sustituir_reloj(siguiente_segundo);
   const auto inicio = std::chrono::steady_clock::now();
   for (int i = 0; i < filas; ++i) {
     segundo = i;

@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "comparar.h"
-#include "nomina/conversion/conversion.h"
 #include "nomina/dates/fechas.h"
 #include "nomina/numbers/numeros.h"
 #include "nomina/text/cadenas.h"
+#include "nomina/text/caracteres.h"
+#include "nomina/text/internal/caracteres.h"
 
 // Every allocation of the process, counted so that a benchmark can tell the
 // peak of live bytes during a call.

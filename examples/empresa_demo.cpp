@@ -226,9 +226,8 @@ std::string valores_empleado(CL005_BD_MYSQL& s, int i) {
 }
 
 bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
-  bd.nombre = o.base;
   const std::string empresa = o.base;
-  const std::string ajustes = bd_ajustes();
+  const std::string ajustes = bd_ajustes(empresa);
   const std::string historica = o.base + "_hist";
   Sembrador ejecutar(s);
 

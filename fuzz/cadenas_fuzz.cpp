@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "nomina/conversion/conversion.h"
 #include "nomina/numbers/numeros.h"
 #include "nomina/text/cadenas.h"
+#include "nomina/text/caracteres.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "nomina/context/contexto.h"
-#include "nomina/files/proceso.h"
+#include "nomina/files/ejecutar.h"
+#include "nomina/files/internal/ejecutar.h"
 #include "nomina/mail/comillas.h"
 #include "nomina/mail/correo.h"
 
@@ -99,7 +100,7 @@ bool palabras(const std::string& linea, std::vector<std::string>* salida) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  sustituir_ejecutar_programa(registrar);
+  nomina::detail::sustituir_ejecutar_programa(registrar);
   return 0;
 }
 

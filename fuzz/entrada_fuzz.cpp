@@ -15,7 +15,8 @@
 
 #include "nomina/context/contexto.h"
 #include "nomina/context/html.h"
-#include "nomina/process/entrada.h"
+#include "nomina/program/entrada.h"
+#include "nomina/program/internal/entrada.h"
 #include "nomina/text/cadenas.h"
 
 NOMINA_PROGRAMA("entrada_fuzz");

@@ -13,8 +13,8 @@
 #include "nomina/version.h"
 
 // Text utilities
-#include "nomina/conversion/conversion.h"
 #include "nomina/text/cadenas.h"
+#include "nomina/text/caracteres.h"
 #include "nomina/text/utf8.h"
 
 // Numbers and vectors, amounts in words
@@ -30,21 +30,23 @@
 #include "nomina/database/tablas.h"
 
 // Process framework
-#include "nomina/audit/archivo_mensajes.h"
-#include "nomina/audit/bitacora.h"
+#include "nomina/context/bases.h"
 #include "nomina/context/contexto.h"
 #include "nomina/context/html.h"
-#include "nomina/process/empresas.h"
-#include "nomina/process/entrada.h"
-#include "nomina/process/identificador.h"
-#include "nomina/process/servicio.h"
+#include "nomina/context/mensajes.h"
+#include "nomina/logs/archivo_mensajes.h"
+#include "nomina/logs/bitacora.h"
+#include "nomina/program/empresas.h"
+#include "nomina/program/entrada.h"
+#include "nomina/program/identificador.h"
+#include "nomina/program/servicio.h"
 
 // Employee selection
 #include "nomina/employees/seleccion.h"
 
 // File-system utilities
 #include "nomina/files/directorios.h"
-#include "nomina/files/proceso.h"
+#include "nomina/files/ejecutar.h"
 #include "nomina/files/recodificar.h"
 
 // Mail dispatch

@@ -63,9 +63,8 @@ int uso() {
 
 int main(int argc, char** argv) {
   if (argc < 2 || !nombre_simple(argv[1])) return uso();
-  bd.nombre = argv[1];
-  const std::string empresa = bd.nombre;
-  const std::string ajustes = bd_ajustes();
+  const std::string empresa = argv[1];
+  const std::string ajustes = bd_ajustes(empresa);
 
   std::vector<std::string> nominas;
   std::vector<std::pair<std::string, std::string>> empleados;

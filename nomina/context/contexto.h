@@ -1,18 +1,23 @@
 // The process context of a suite program: the records that `entrar` fills
 // once from the call parameters and that every library service reads
 // instead of taking connection data, database names or the user as
-// arguments; and `mensajes`, the one way the library reports a diagnostic.
+// arguments.
 //
-//   mensajes("114: ERROR -> El usuario no es valido.");
-//   // stdout: "Content-type: text/html\n\n114: ERROR -> ...\n"
-//   // (HTML-escaped in the CGI form, see mensajes)
+//   CL005_BD_MYSQL s;
+//   s.conectar_sgbd(sgbd.servidor, sgbd.usuario, sgbd.password, sgbd.puerto);
 //
-// The records exist before main() runs, every text empty and every int 0.
-// The program is single-threaded; nothing here locks.
-#ifndef NOMINA_PROCESS_CONTEXTO_H
-#define NOMINA_PROCESS_CONTEXTO_H
+// The records exist before main() runs, every text empty and every int 0,
+// and live until the process ends. Threads: none of this locks; a program
+// fills the records once, before it starts any thread, and only reads them
+// afterwards. The messages (mensajes.h) are included for the programs that
+// include this header for them.
+#ifndef NOMINA_CONTEXT_CONTEXTO_H
+#define NOMINA_CONTEXT_CONTEXTO_H
 
 #include <string>
+
+#include "nomina/context/bases.h"
+#include "nomina/context/mensajes.h"
 
 // CGI environment; filled only when the program runs as a CGI program.
 struct est_entorno {
@@ -93,57 +98,9 @@ extern std::string idprog;
 #define NOMINA_PROGRAMA(nombre) extern const char idp[] = nombre
 // 2 at start; entrar sets 1 when the parameters come from the command line.
 extern int t_apl;
-// Messages written so far by mensajes.
-extern int c_msj;
 
-namespace nomina::detail {
-// Called by entrar when it takes the CGI form; see mensajes.
-void tomar_forma_cgi();
-}  // namespace nomina::detail
+// The company's settings and audit database, bd_ajustes(bd.nombre): where
+// the process-monitor file, the audit log and mail read their tables.
+inline std::string bd_ajustes() { return bd_ajustes(bd.nombre); }
 
-// The company's settings and audit database: bd.nombre with every "qelvar"
-// replaced by "zd" ("qelvar_701" gives "zd_701"; "zd_701" stays). The
-// process-monitor file, the audit log and mail read their tables there.
-std::string bd_ajustes();
-
-namespace nomina {
-// The text result by which the companies file lookups and the directory
-// listing report failure.
-inline constexpr char kError[] = ":: error ::";
-}  // namespace nomina
-
-// Writes `texto` and a line end to standard output and flushes. The first
-// call of the process writes "Content-type: text/html" and an empty line
-// before it, whatever way the program was started.
-//
-// In the CGI form the line lands in an HTML page that shows request text
-// (a user name, a payroll type), so it is written through html_texto:
-// "114: ERROR -> <b>" arrives as "114: ERROR -&gt; &lt;b&gt;", which the
-// browser shows as the text itself. The text goes out unchanged:
-//   - in the command line form (t_apl 1, set by entrar);
-//   - before entrar has decided the form (t_apl still 2), and in a program
-//     that never calls entrar, unless a web server started the process
-//     (GATEWAY_INTERFACE is set, as every CGI server sets it): then the
-//     page is HTML already and the text is escaped.
-// Once entrar takes the CGI form (one argument) the text is escaped for
-// the rest of the process, while t_apl stays 2.
-// Where the text is escaped, the header is followed by the start of a whole
-// HTML5 document that declares its encoding, so a browser shows accented
-// letters right:
-//   <!DOCTYPE html>
-//   <html lang="es">
-//   <head><meta charset="utf-8"><title>IDPROG</title></head>
-//   <body>
-// (the end tags of body and html are optional and never written).
-void mensajes(std::string texto);
-
-// Writes `html`, markup the program built itself, to standard output as it
-// stands (no line end added) and flushes; the header goes in front when
-// nothing has been written yet, as for mensajes, and is never written twice.
-// Every value in the markup must have gone through html_texto. Does not count
-// as a message (c_msj).
-//
-//   pagina_html("<p>Cliente: " + html_texto(entorno.ip_cliente) + "</p>\n");
-void pagina_html(const std::string& html);
-
-#endif  // NOMINA_PROCESS_CONTEXTO_H
+#endif  // NOMINA_CONTEXT_CONTEXTO_H

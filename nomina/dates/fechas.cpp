@@ -2,9 +2,11 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
+#include "nomina/dates/internal/reloj.h"
 #include "nomina/numbers/numeros.h"
 #include "nomina/text/cadenas.h"
 
@@ -116,21 +118,20 @@ std::tm reloj_del_sistema() {
   return local;
 }
 
-nomina::detail::reloj_local reloj_en_uso = reloj_del_sistema;
+// nullptr while the system clock is in use.
+std::atomic<nomina::detail::reloj_local> reloj_sustituto{nullptr};
 
 }  // namespace
 
-namespace nomina::detail {
-
-std::tm leer_reloj() { return reloj_en_uso(); }
-
-reloj_local cambiar_reloj(reloj_local nuevo) {
-  reloj_local anterior = reloj_en_uso;
-  reloj_en_uso = nuevo != nullptr ? nuevo : reloj_del_sistema;
-  return anterior;
+std::tm nomina::detail::leer_reloj() {
+  nomina::detail::reloj_local r = reloj_sustituto.load();
+  return r != nullptr ? r() : reloj_del_sistema();
 }
 
-}  // namespace nomina::detail
+nomina::detail::reloj_local nomina::detail::sustituir_reloj(
+    reloj_local sustituto) {
+  return reloj_sustituto.exchange(sustituto);
+}
 
 int CL004_FECHAS::validar(std::string fecha) {
   Civil c;

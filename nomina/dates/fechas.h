@@ -18,21 +18,6 @@
 #include <ctime>
 #include <string>
 
-namespace nomina::detail {
-// The clock that CL004_FECHAS::hoy reads: the current local time broken down.
-// Only tm_year, tm_mon, tm_mday, tm_hour, tm_min and tm_sec are used.
-using reloj_local = std::tm (*)();
-
-// The local time now from the clock in use (the system clock, read with
-// localtime_r, unless a test replaced it).
-std::tm leer_reloj();
-
-// Replaces the clock, for tests that need a fixed moment; nullptr puts the
-// system clock back. Returns the clock that was in use. Programs never need
-// to call it.
-reloj_local cambiar_reloj(reloj_local nuevo);
-}  // namespace nomina::detail
-
 class CL004_FECHAS {
  public:
   CL004_FECHAS() = delete;

@@ -8,7 +8,7 @@
 #include "nomina/database/bd_mysql.h"
 #include "nomina/database/sql.h"
 #include "nomina/dates/fechas.h"
-#include "nomina/process/servicio.h"
+#include "nomina/program/servicio.h"
 #include "nomina/text/cadenas.h"
 
 namespace {
@@ -19,11 +19,14 @@ enum class TablaHistorica {
   kPrefijoReferencia,  // "e" + characters 2 to 11 of the payroll reference
 };
 
+std::string misma_base(const std::string& nombre) { return nombre; }
+
 // Everything in which the two schemas differ; the routine below reads the
 // rest of its behaviour from here.
 struct Esquema {
-  const char* base_buscado;    // every occurrence in the database names ...
-  const char* base_reemplazo;  // ... becomes this ("" to keep the names)
+  // The database that holds the tables, from the company's (or the
+  // historical) database name.
+  std::string (*base)(const std::string& nombre);
   const char* tabla_empleados;
   const char* tabla_tipos;
   const char* columna_grupo;  // nullptr: every row is a payroll type
@@ -45,7 +48,7 @@ struct Esquema {
 
 // clang-format off
 constexpr Esquema kActual = {
-    /* database names  */ "", "",
+    /* database names  */ misma_base,
     /* employees       */ "01_16_empleados_r1",
     /* payroll types   */ "01_01_tipos_nom", nullptr, nullptr, "ID_TIPO_NOMINA",
                           "CLASIFICADORES",
@@ -55,7 +58,7 @@ constexpr Esquema kActual = {
 };
 
 constexpr Esquema kLegado = {
-    /* database names  */ "zd_", "qelvar_",
+    /* database names  */ bd_legado,
     /* employees       */ "qel1emp",
     /* payroll types   */ "qel1par", "GRUPO", "TDNOM", "CODIGO", "VAR1",
     /* payroll index   */ "qel1ind", "TABLA", "ACTUAL", "0",
@@ -95,8 +98,7 @@ struct Peticion {
 // returns kError on failure.
 std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
                   CL005_BD_MYSQL& indice) {
-  const std::string base =
-      CL002_CADENAS::reemplazar(bd.nombre, e.base_buscado, e.base_reemplazo);
+  const std::string base = e.base(bd.nombre);
   std::string empleados = sql_tabla(base, e.tabla_empleados);
 
   std::string consulta =
@@ -141,8 +143,7 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
   }
   if (indice.num_registros > 0 &&
       indice.valor_campo(e.columna_estado, 1) == e.estado_historico) {
-    const std::string historica = CL002_CADENAS::reemplazar(
-        bd.historica, e.base_buscado, e.base_reemplazo);
+    const std::string historica = e.base(bd.historica);
     const std::string nombre =
         e.historica == TablaHistorica::kColumnaDelIndice
             ? indice.valor_campo(e.columna_tabla_historica, 1)

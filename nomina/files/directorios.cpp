@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "nomina/context/contexto.h"
+#include "nomina/context/mensajes.h"
 
 namespace {
 

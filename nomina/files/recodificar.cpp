@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "nomina/context/contexto.h"
-#include "nomina/files/proceso.h"
+#include "nomina/context/mensajes.h"
+#include "nomina/files/ejecutar.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "nomina/context/contexto.h"
+#include "nomina/context/mensajes.h"
 #include "nomina/database/bd_mysql.h"
-#include "nomina/files/proceso.h"
+#include "nomina/files/ejecutar.h"
 #include "nomina/mail/comillas.h"
-#include "nomina/process/servicio.h"
+#include "nomina/program/servicio.h"
 #include "nomina/text/cadenas.h"
 
 namespace {

@@ -3,9 +3,7 @@
 #include <charconv>
 #include <system_error>
 
-namespace nomina::detail {
-
-std::string texto_decimal(double valor) {
+std::string CL001_NUMEROS::conver_str(double valor) {
   // Whole numbers that a long long holds exactly print the same digits
   // without going through the formatted output.
   if (std::fabs(valor) < 1e15 && CL001_NUMEROS::fraccion(valor) == 0.0) {
@@ -33,5 +31,3 @@ std::string texto_decimal(double valor) {
   if (texto == "-0") texto = "0";
   return texto;
 }
-
-}  // namespace nomina::detail

@@ -17,11 +17,6 @@
 
 #include "nomina/text/cadenas.h"
 
-namespace nomina::detail {
-// Shortest decimal text of `valor` with at most nine decimals.
-std::string texto_decimal(double valor);
-}  // namespace nomina::detail
-
 class CL001_NUMEROS {
  public:
   CL001_NUMEROS() = delete;
@@ -31,9 +26,10 @@ class CL001_NUMEROS {
   // negative value that shows no digit but 0 gives "0", not "-0". Values of
   // any magnitude are written in full ("1e20" gives its 21 digits); NaN and
   // infinities give "nan", "inf" and "-inf".
+  static std::string conver_str(double valor);
   template <typename T>
   static std::string conver_str(T valor) {
-    return nomina::detail::texto_decimal(static_cast<double>(valor));
+    return conver_str(static_cast<double>(valor));
   }
 
   // conver_str(valor) right-justified in exactly `ancho` bytes over `relleno`;

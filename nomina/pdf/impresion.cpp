@@ -28,7 +28,8 @@
 #include <utility>
 
 #include "nomina/dates/fechas.h"
-#include "nomina/pdf/winansi.h"
+#include "nomina/dates/internal/reloj.h"
+#include "nomina/pdf/internal/winansi.h"
 
 namespace {
 

@@ -92,8 +92,8 @@ class CL007_IMPRESION {
                       float tamano_fuente, std::string ruta);
 
   // Title, author and creating program, as PDF readers show them, and the
-  // creation date: the present moment of the library's clock
-  // (nomina::detail::leer_reloj), local time without a time zone. An empty
+  // creation date: the present moment of the library's clock (the one hoy
+  // reads), local time without a time zone. An empty
   // text leaves its entry as it is. Texts are UTF-8 or Latin, as for
   // printing; libharu leaves out characters beyond U+FFFF.
   //   pdf.informacion_documento("Recibo de nómina 2024-01", "Recursos Humanos",

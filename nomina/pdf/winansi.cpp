@@ -1,5 +1,5 @@
 // UTF-8 to Windows-1252 for the PDF fonts.
-#include "nomina/pdf/winansi.h"
+#include "nomina/pdf/internal/winansi.h"
 
 #include "nomina/text/utf8.h"
 

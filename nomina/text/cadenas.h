@@ -106,7 +106,7 @@ class CL002_CADENAS {
   static std::string conver_ab(const std::string& texto, int modo);
 
   // Conversion between percent-escaped, 8-bit Latin and UTF-8 text; see
-  // conversion/conversion.h.
+  // text/caracteres.h, where it is defined.
   static std::string conver_char(const std::string& texto, int modo);
 };
 

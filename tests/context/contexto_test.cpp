@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "nomina/context/internal/forma_cgi.h"
 #include "support/hijo.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "nomina/files/proceso.h"
+#include "nomina/files/ejecutar.h"
+#include "nomina/files/internal/ejecutar.h"
 #include "sin_privilegios.h"
 #include "support/hijo.h"
 #include "support/temporal.h"
@@ -131,7 +132,7 @@ TEST(Utf8ConverArchivo, ConverterFailsThroughHook) {
   ASSERT_TRUE(escribir_archivo(origen, kLatino));
   Hijo h = en_hijo([&] {
     static std::vector<std::string> visto;
-    sustituir_ejecutar_programa(
+    nomina::detail::sustituir_ejecutar_programa(
         [](const std::vector<std::string>& argumentos, const std::string&) {
           visto = argumentos;
           return 128 + 9;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "nomina/pdf/winansi.h"
+#include "nomina/pdf/internal/winansi.h"
 #include "support/hijo.h"
 #include "support/reloj.h"
 #include "support/temporal.h"

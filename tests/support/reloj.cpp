@@ -12,6 +12,6 @@ std::tm momento(int anio, int mes, int dia, int h, int m, int s) {
 }
 
 RelojFijo::RelojFijo(nomina::detail::reloj_local r)
-    : anterior_(nomina::detail::cambiar_reloj(r)) {}
+    : anterior_(nomina::detail::sustituir_reloj(r)) {}
 
-RelojFijo::~RelojFijo() { nomina::detail::cambiar_reloj(anterior_); }
+RelojFijo::~RelojFijo() { nomina::detail::sustituir_reloj(anterior_); }

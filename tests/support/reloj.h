@@ -9,7 +9,7 @@
 
 #include <ctime>
 
-#include "nomina/dates/fechas.h"
+#include "nomina/dates/internal/reloj.h"
 
 // The broken-down time of that date and time of day (month and day from 1);
 // every other field is zero.

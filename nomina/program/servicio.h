@@ -1,0 +1,38 @@
+// How a service of the library opens its database session and reads the
+// company's settings, written once for all of them.
+//
+//   CL005_BD_MYSQL sesion;
+//   if (!abrir_sesion(sesion, 300, "bitacora()")) return 1;
+//   // on failure stdout had "300: ERROR -> bitacora() :: Establece
+//   // conexiones con sgbd :: " followed by the session's text
+//
+// The connection data are those of the process context (sgbd).
+#ifndef NOMINA_PROGRAM_SERVICIO_H
+#define NOMINA_PROGRAM_SERVICIO_H
+
+#include <string>
+
+class CL005_BD_MYSQL;
+
+// Connects `sesion` with the four fields of sgbd, writing nothing: 1
+// connected, 0 not (the reason in sesion.mensaje).
+int conectar_con_sgbd(CL005_BD_MYSQL& sesion);
+
+// Connects `sesion` with the four fields of sgbd. When that fails, writes
+// the line "NNN: ERROR -> RUTINA :: PASO :: " followed by the session's
+// `mensaje` (NNN the three-digit `numero`) and gives false; the session is
+// then not connected and needs no closing.
+bool abrir_sesion(CL005_BD_MYSQL& sesion, int numero, const char* rutina,
+                  const char* paso = "Establece conexiones con sgbd");
+
+// Reads every column of every row of `01_11_id_empresa` in the settings
+// database (bd_ajustes()) on an open session; the company's settings are
+// its first row (sesion.valor_campo(columna, 1)). Writes nothing.
+enum class Ajustes {
+  kLeidos,        // at least one row
+  kSinFilas,      // the table is empty
+  kFallaConsulta  // the query failed; the reason in sesion.mensaje
+};
+Ajustes leer_ajustes_empresa(CL005_BD_MYSQL& sesion);
+
+#endif  // NOMINA_PROGRAM_SERVICIO_H

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the #include lines of nomina/ and app/ against the library's tiers.
+"""Checks the #include lines of nomina/ and app/ against the library's layers.
 
-Every folder of nomina/ belongs to one tier. A folder may include headers of
-its own tier or of a lower one, never of a higher one, and the graph of
-which folder includes which has no cycle. app/ (the converter) includes the
+Every folder of nomina/ belongs to one layer and includes headers of its own
+folder or of folders in lower layers only, so the folders never include each
+other in a cycle. Besides, some pairs may never meet whatever their layers
+(NUNCA below), only the services read the process records, and an installed
+header never includes an internal/ one. app/ (the converter) includes the
 text operations only. Prints each offending line and exits with status 1;
 prints nothing and exits 0 when everything holds.
 
@@ -13,109 +15,114 @@ import re
 import sys
 from pathlib import Path
 
-# The tier of each folder of nomina/. A new folder gets a row here.
+# The layer of each folder of nomina/, as the includes really go. A new
+# folder gets a row here.
 CAPAS = {
-    # 0: text operations, number helpers, the process context
+    # string operations, UTF-8, character conversion
     "text": 0,
-    "numbers": 0,
-    "context": 0,
-    # 1: conversions, dates and clock, the database session and catalogue,
-    #    files, PDF printing; each may use its own third-party library
-    "conversion": 1,
-    "amounts": 1,
-    "dates": 1,
-    "database": 1,
-    "files": 1,
-    "pdf": 1,
-    # 2: services that read the process context: entry, companies file,
-    #    process identifier, service sessions, employee selection, mail
-    "process": 2,
-    "employees": 2,
-    "mail": 2,
-    # 3: process-monitor file and audit log
-    "audit": 3,
+    # number helpers, amounts in words, the numeric vector; the process
+    # records, the messages and the database names
+    "numbers": 1,
+    "context": 1,
+    # dates and the clock; the database session, SQL quoting and the
+    # catalogue; directories, re-encoding, starting a program
+    "dates": 2,
+    "database": 2,
+    "files": 2,
+    # PDF printing; program entry, companies file, process identifier and
+    # the service session
+    "pdf": 3,
+    "program": 3,
+    # employee selection; mail
+    "employees": 4,
+    "mail": 4,
+    # process-monitor file and audit log
+    "logs": 5,
 }
 
-# Folders that may never include another, whatever their tiers: the
-# database session takes its connection data as arguments.
-PROHIBIDAS = {("database", "context")}
+# Pairs that may never meet, whatever the layers say: (from, to, reason).
+NUNCA = [
+    *[(origen, destino, "text, numbers and dates hold no database, program, "
+       "mail, file or PDF code")
+      for origen in ("text", "numbers", "dates")
+      for destino in ("database", "program", "mail", "files", "pdf")],
+    ("database", "context", "the database session takes its connection data "
+     "as arguments and never reads the process context"),
+]
+
+# The header of the process records, and the folders whose services may
+# read them (besides context/ itself).
+REGISTROS = "nomina/context/contexto.h"
+LECTORES = {"context", "program", "employees", "mail", "logs"}
 
 # What the converter may include.
 APP = {"text"}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]nomina/([A-Za-z0-9_]+)/')
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](nomina/([A-Za-z0-9_]+)/[^>"]*)[>"]')
 
 
 def includes(ruta):
     for numero, linea in enumerate(ruta.read_text(errors="replace").splitlines(), 1):
         m = INCLUDE.match(linea)
         if m:
-            yield numero, linea.strip(), m.group(1)
+            yield numero, linea.strip(), m.group(1), m.group(2)
 
 
-def ciclo(grafo):
-    """A cycle of the folder graph as a list of folders, or None."""
-    estado = {}
+def fuentes(carpeta):
+    return sorted(r for r in carpeta.rglob("*") if r.suffix in (".h", ".cpp"))
 
-    def visitar(nodo, camino):
-        estado[nodo] = 1
-        for siguiente in sorted(grafo.get(nodo, ())):
-            if estado.get(siguiente) == 1:
-                return camino[camino.index(siguiente):] + [siguiente]
-            if siguiente not in estado:
-                hallado = visitar(siguiente, camino + [siguiente])
-                if hallado:
-                    return hallado
-        estado[nodo] = 2
-        return None
 
-    for nodo in sorted(grafo):
-        if nodo not in estado:
-            hallado = visitar(nodo, [nodo])
-            if hallado:
-                return hallado
-    return None
+def revisar_biblioteca(raiz, errores):
+    lib = raiz / "nomina"
+    for carpeta in sorted(p for p in lib.iterdir() if p.is_dir()):
+        if carpeta.name not in CAPAS:
+            errores.append(f"nomina/{carpeta.name}/: folder without a layer in scripts/capas.py")
+    nunca = {(o, d): razon for o, d, razon in NUNCA}
+    for ruta in fuentes(lib):
+        if ruta.parent == lib:
+            continue
+        partes = ruta.relative_to(lib).parts
+        origen = partes[0]
+        if origen not in CAPAS:
+            continue
+        cabecera_publica = ruta.suffix == ".h" and "internal" not in partes
+        for numero, linea, archivo, destino in includes(ruta):
+            sitio = f"{ruta.relative_to(raiz)}:{numero}: {linea}"
+            if destino not in CAPAS:
+                errores.append(f"{sitio}: no folder nomina/{destino}/ in the layer table")
+                continue
+            if destino != origen and CAPAS[destino] >= CAPAS[origen]:
+                errores.append(
+                    f"{sitio}: {origen}/ (layer {CAPAS[origen]}) may include only "
+                    f"lower layers, not {destino}/ (layer {CAPAS[destino]})")
+            if (origen, destino) in nunca:
+                errores.append(f"{sitio}: {origen}/ may never include {destino}/: "
+                               f"{nunca[(origen, destino)]}")
+            if archivo == REGISTROS and origen not in LECTORES:
+                errores.append(
+                    f"{sitio}: {origen}/ reads no process record; only "
+                    f"{', '.join(sorted(LECTORES - {'context'}))}/ do "
+                    "(the messages are in context/mensajes.h)")
+            if cabecera_publica and "/internal/" in archivo:
+                errores.append(f"{sitio}: an installed header includes an internal "
+                               "one, which is not installed")
+
+
+def revisar_convertidor(raiz, errores):
+    for ruta in fuentes(raiz / "app"):
+        for numero, linea, _, destino in includes(ruta):
+            if destino not in APP:
+                errores.append(
+                    f"{ruta.relative_to(raiz)}:{numero}: {linea}: the converter "
+                    f"includes only {', '.join(sorted(APP))}/")
 
 
 def main():
     raiz = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent.parent)
     errores = []
-    grafo = {}
-    lib = raiz / "nomina"
-    for carpeta in sorted(p for p in lib.iterdir() if p.is_dir()):
-        if carpeta.name not in CAPAS:
-            errores.append(f"nomina/{carpeta.name}/: folder without a tier in scripts/capas.py")
-    for ruta in sorted(lib.rglob("*")):
-        if ruta.suffix not in (".h", ".cpp") or ruta.parent == lib:
-            continue
-        origen = ruta.relative_to(lib).parts[0]
-        if origen not in CAPAS:
-            continue
-        for numero, linea, destino in includes(ruta):
-            sitio = f"{ruta.relative_to(raiz)}:{numero}: {linea}"
-            if destino not in CAPAS:
-                errores.append(f"{sitio}: no folder nomina/{destino}/ in the tier table")
-                continue
-            if destino != origen:
-                grafo.setdefault(origen, set()).add(destino)
-            if CAPAS[destino] > CAPAS[origen]:
-                errores.append(
-                    f"{sitio}: {origen}/ (tier {CAPAS[origen]}) may not include "
-                    f"{destino}/ (tier {CAPAS[destino]})")
-            if (origen, destino) in PROHIBIDAS:
-                errores.append(f"{sitio}: {origen}/ may never include {destino}/")
-    for ruta in sorted((raiz / "app").rglob("*")):
-        if ruta.suffix not in (".h", ".cpp"):
-            continue
-        for numero, linea, destino in includes(ruta):
-            if destino not in APP:
-                errores.append(
-                    f"{ruta.relative_to(raiz)}:{numero}: {linea}: the converter "
-                    f"includes only {', '.join(sorted(APP))}/")
-    hallado = ciclo(grafo)
-    if hallado:
-        errores.append("nomina/: the folders include each other in a cycle: " +
-                       " -> ".join(hallado))
+    revisar_biblioteca(raiz, errores)
+    if (raiz / "app").is_dir():
+        revisar_convertidor(raiz, errores)
     for e in errores:
         print(e)
     return 1 if errores else 0

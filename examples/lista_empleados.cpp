@@ -4,11 +4,11 @@
 //
 // Parameters (command line, or '&'-terminated fields of the query string):
 //
-//   1  connection string
-//   servidor|usuario|password|puerto|empresa|||historica|||| 2  process string
-//   |numero| 3  payroll type        ID_TIPO_NOMINA of 01_01_tipos_nom 4 payroll
-//   reference   ID_TABLA_NOM of 01_26_indice_nom 5  selection
-//   modo|fecha_inicial|fecha_final|
+//   1  connection string   servidor|usuario|password|puerto|empresa|||historica||||
+//   2  process string      |numero|
+//   3  payroll type        ID_TIPO_NOMINA of 01_01_tipos_nom
+//   4  payroll reference   ID_TABLA_NOM of 01_26_indice_nom
+//   5  selection           modo|fecha_inicial|fecha_final|
 //                          modo 1, 2 or 3 (1 when empty); dates DD/MM/YYYY
 //                          for modes 2 and 3
 //

@@ -23,17 +23,16 @@
 //      with the notice to the administrator (bitacora).
 //
 // Parameters (command line, or '&'-terminated fields of the query string):
-//   1  connection string
-//   servidor|usuario|password|puerto|empresa|||historica|||| 2  process string
-//   |numero| 3  payroll reference   ID_TABLA_NOM of 01_26_indice_nom 4  options
-//   modo|archivo|correo|
+//   1  connection string   servidor|usuario|password|puerto|empresa|||historica||||
+//   2  process string      |numero|
+//   3  payroll reference   ID_TABLA_NOM of 01_26_indice_nom
+//   4  options             modo|archivo|correo|
 //        modo     1 active employees (when empty), 2 those who left within
 //                 the payroll's period, 3 both
 //        archivo  a process-monitor file in TEMPORALES_DIR (a plain name)
 //        correo   0 prints and keeps the payslips without mailing them
 //
-//   recibos_nomina
-//   '127.0.0.1|operador|clave|3306|qelvar_demo|||qelvar_demo_hist||||'
+//   recibos_nomina '127.0.0.1|operador|clave|3306|qelvar_demo|||qelvar_demo_hist||||'
 //                  '|150|' 2024Q0101 '1|recibos.txt||'
 //
 // From the command line it prints one line per employee,

@@ -16,8 +16,7 @@ const char kConexion[] =
     "No es posible conectar al SGBD con la cadena de conexion -> ";
 const char kNoResponde[] =
     "Error: No es posible ejecutar la instruccion debido a que el SGBD no "
-    "responde, "
-    "conexion no establecida o perdida.";
+    "responde, conexion no establecida o perdida.";
 const char kInstruccion[] = "No es posible ejecutar la instruccion: [ ";
 const char kFueraDeRango[] =
     "El numero de registro requerido esta fuera del rango de la consulta.";

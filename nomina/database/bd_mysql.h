@@ -3,10 +3,9 @@
 //
 //   CL005_BD_MYSQL bd;
 //   if (bd.conectar_sgbd("127.0.0.1", "usuario", "clave", 3306) == 1) {
-//     if (bd.ejecutar_isql(1, "select SESION from " + sql_identificador(db) +
-//                                 "." + sql_identificador("01_36_usuarios_r1"))
-//                                 == 1)
-//       std::string s = bd.valor_campo("sesion", 1);   // "NULL" when absent
+//     std::string q = "select SESION from " + sql_tabla(db, "01_36_usuarios_r1");
+//     if (bd.ejecutar_isql(1, q) == 1)
+//       std::string s = bd.valor_campo("sesion", 1);  // "NULL" when absent
 //     bd.desconectar_sgbd();
 //   }
 //
@@ -15,6 +14,14 @@
 // the server and come back byte for byte. Connecting gives up after
 // CL005_BD_MYSQL::segundos_conexion seconds when the host does not answer,
 // and a read or write after CL005_BD_MYSQL::segundos_espera().
+//
+// Threads: one object is used by one thread at a time; distinct objects may
+// be used from distinct threads at once. Pointers: `resultado`, `campo` and
+// `registro` point into the held result and stay valid until the object
+// drops it (ejecutar_isql, cerrar_consulta, calcular_formula, existe,
+// desconectar_sgbd, destruction); `registro` also changes with each row
+// fetched (valor_campo, valores_campos_registro). Texts are returned by
+// value.
 #ifndef NOMINA_DATABASE_BD_MYSQL_H
 #define NOMINA_DATABASE_BD_MYSQL_H
 
@@ -56,8 +63,8 @@ class CL005_BD_MYSQL {
   int filas_afectadas;          // rows affected by it (low 32 bits)
   int instruccion_ejecutada;    // 1 after a successful mode-3 statement
   int campo_indice;             // 0-based column found by info_campo, -1 none
-  int campo_tipo;  // 1 CHAR, 2 VARCHAR, 3 DECIMAL, 4 DATETIME, 5 BLOB/TEXT, 0
-                   // other
+  // 1 CHAR, 2 VARCHAR, 3 DECIMAL, 4 DATETIME, 5 BLOB/TEXT, 0 other
+  int campo_tipo;
   int campo_longitud;             // the column's width as the client reports it
   int campo_enteros;              // campo_longitud - campo_decimales
   int campo_decimales;            // the column's decimals

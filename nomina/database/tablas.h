@@ -4,8 +4,7 @@
 //
 //   CL005_TABLAS::tb_config("empresa", "01_01_tipos_nom")
 //       == "create table empresa.01_01_tipos_nom( ID_TIPO_NOMINA ...
-//           primary key ( ID_TIPO_NOMINA ) ) DEFAULT CHARACTER SET utf8 COLLATE
-//           utf8_unicode_ci"
+//           primary key ( ID_TIPO_NOMINA ) ) DEFAULT CHARACTER SET utf8 COLLATE utf8_unicode_ci"
 //
 // The database name and, for tb_empleados/tb_nominas/tb_reportes, the table
 // name enter the statement exactly as given, unchecked and unquoted: never

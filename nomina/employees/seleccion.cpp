@@ -122,8 +122,7 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
   if (clasificadores.empty()) {
     mensajes(kPrefijo +
              "El tipo de nomina seleccionado no tiene programado ningun "
-             "clasificador de "
-             "empleados.");
+             "clasificador de empleados.");
     return kError;
   }
   std::string lista = "( ";

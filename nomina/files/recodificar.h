@@ -2,8 +2,7 @@
 // converter iconv, run without a shell; the source file is deleted once the
 // destination holds the converted text.
 //
-//   if (utf8_conver_archivo("/tmp/extracto.txt", "/tmp/extracto_utf8.txt") !=
-//   0)
+//   if (utf8_conver_archivo("/tmp/extracto.txt", "/tmp/extracto_utf8.txt") != 0)
 //     return 1;  // the 400 message has been written
 #ifndef NOMINA_FILES_RECODIFICAR_H
 #define NOMINA_FILES_RECODIFICAR_H

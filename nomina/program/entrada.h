@@ -5,8 +5,7 @@
 //
 //   int main(int argc, char** argv) {
 //     if (entrar(argc, argv) != 0) return 1;  // the refusal is already written
-//     ...                                     // sgbd, bd, proceso, permisos
-//     set
+//     ...                                     // sgbd, bd, proceso, permisos set
 //   }
 #ifndef NOMINA_PROGRAM_ENTRADA_H
 #define NOMINA_PROGRAM_ENTRADA_H

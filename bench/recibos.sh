@@ -33,7 +33,7 @@ limpiar() {
 trap limpiar EXIT
 "$raiz/scripts/servidor_bd_prueba.sh" iniciar "$tmp/bd" >/dev/null
 mkdir -p "$tmp/correo" "$tmp/temporales"
-/usr/bin/python3 "$raiz/tests/mail/sumidero_smtp.py" "$tmp/correo" >/dev/null 2>&1 &
+/usr/bin/python3 "$raiz/tests/support/sumidero_smtp.py" "$tmp/correo" >/dev/null 2>&1 &
 sumidero=$!
 for _ in $(seq 1 100); do [ -s "$tmp/correo/puerto" ] && break; sleep 0.1; done
 

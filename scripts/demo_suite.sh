@@ -93,7 +93,7 @@ EOF
   NOMINA_TEST_DB_USER=$ADMIN NOMINA_TEST_DB_PASSWORD=$CLAVE_ADMIN \
     "$raiz/scripts/servidor_bd_prueba.sh" iniciar "$DIR_BD"
 
-  /usr/bin/python3 "$raiz/tests/mail/sumidero_smtp.py" "$demo/correo" \
+  /usr/bin/python3 "$raiz/tests/support/sumidero_smtp.py" "$demo/correo" \
     >"$demo/correo.log" 2>&1 &
   echo "PID_CORREO=$!" >>"$estado"
   for _ in $(seq 1 100); do [ -s "$demo/correo/puerto" ] && break; sleep 0.1; done

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "ajustes_prueba.h"
 #include "nomina/nomina.h"
-#include "sumidero.h"
+#include "support/ajustes_prueba.h"
 #include "support/hijo.h"
 #include "support/reloj.h"
 #include "support/servidor_prueba.h"
+#include "support/sumidero.h"
 #include "support/temporal.h"
 
 namespace {

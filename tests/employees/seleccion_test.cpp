@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "empresa_prueba.h"
 #include "nomina/context/contexto.h"
 #include "nomina/database/bd_mysql.h"
+#include "support/empresa_prueba.h"
 #include "support/hijo.h"
 #include "support/servidor_prueba.h"
 

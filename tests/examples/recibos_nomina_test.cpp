@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "ajustes_prueba.h"
 #include "nomina/database/bd_mysql.h"
 #include "nomina/database/sql.h"
-#include "sumidero.h"
+#include "support/ajustes_prueba.h"
 #include "support/hijo.h"
 #include "support/servidor_prueba.h"
+#include "support/sumidero.h"
 #include "support/temporal.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "ajustes_prueba.h"
 #include "nomina/context/contexto.h"
-#include "sumidero.h"
+#include "support/ajustes_prueba.h"
 #include "support/hijo.h"
+#include "support/sumidero.h"
 #include "support/temporal.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "ajustes_prueba.h"
 #include "nomina/context/contexto.h"
 #include "nomina/database/sql.h"
 #include "nomina/database/tablas.h"
 #include "nomina/dates/fechas.h"
-#include "sumidero.h"
+#include "support/ajustes_prueba.h"
 #include "support/hijo.h"
 #include "support/reloj.h"
 #include "support/servidor_prueba.h"
+#include "support/sumidero.h"
 #include "support/temporal.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ajustes_prueba.h"
 #include "nomina/context/contexto.h"
-#include "sumidero.h"
+#include "support/ajustes_prueba.h"
 #include "support/hijo.h"
+#include "support/sumidero.h"
 #include "support/temporal.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ajustes_prueba.h"
+#include "support/ajustes_prueba.h"
 
 #include <gtest/gtest.h>
 

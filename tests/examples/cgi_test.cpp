@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "empresa_prueba.h"
 #include "nomina/database/sql.h"
 #include "nomina/database/tablas.h"
-#include "sumidero.h"
+#include "support/empresa_prueba.h"
 #include "support/hijo.h"
 #include "support/red.h"
 #include "support/servidor_prueba.h"
+#include "support/sumidero.h"
 #include "support/temporal.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "empresa_prueba.h"
+#include "support/empresa_prueba.h"
 
 #include <string>
 

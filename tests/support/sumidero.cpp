@@ -1,4 +1,4 @@
-#include "sumidero.h"
+#include "support/sumidero.h"
 
 #include <signal.h>
 #include <sys/wait.h>

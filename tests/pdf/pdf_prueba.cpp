@@ -1,0 +1,397 @@
+#include "pdf_prueba.h"
+
+#include <hpdf.h>
+#include <jpeglib.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace pdf_prueba {
+
+// The 8-bit sample k of pixel (i, j); the alpha sample is the last one.
+int muestra(int i, int j, int k, int ancho, int alto, bool es_alfa) {
+  if (es_alfa) return 255 * j / (alto - 1);
+  return (255 * i / (ancho - 1) + 60 * k + 4 * j) % 256;
+}
+
+bool escribir_png(const string& ruta, int ancho, int alto,
+                  const FormaPng& forma) {
+  FILE* f = std::fopen(ruta.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  const int d = forma.profundidad;
+  png_set_IHDR(png, info, ancho, alto, d, forma.color,
+               forma.entrelazado ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const bool paleta = forma.color == PNG_COLOR_TYPE_PALETTE;
+  const int colores = paleta ? std::min(16, 1 << d) : 0;
+  png_color tabla[16];
+  png_byte alfas[16];
+  for (int c = 0; c < 16; ++c) {
+    tabla[c] = {static_cast<png_byte>(c * 16),
+                static_cast<png_byte>(255 - c * 16),
+                static_cast<png_byte>(c * 53 % 256)};
+    alfas[c] = static_cast<png_byte>(c * 17);
+  }
+  if (forma.gama != 0) png_set_gAMA(png, info, forma.gama);
+  if (paleta) png_set_PLTE(png, info, tabla, colores);
+  if (paleta && forma.transparente)
+    png_set_tRNS(png, info, alfas, colores, nullptr);
+  if (!paleta && forma.transparente) {
+    // The colour of pixel (0, 0) is the transparent one.
+    auto clave = [&](int k) {
+      const int v = muestra(0, 0, k, ancho, alto, false);
+      return static_cast<png_uint_16>(d == 16 ? v * 257 : v >> (8 - d));
+    };
+    png_color_16 color{};
+    color.gray = clave(0);
+    color.red = clave(0);
+    color.green = clave(1);
+    color.blue = clave(2);
+    png_set_tRNS(png, info, nullptr, 0, &color);
+  }
+  png_write_info(png, info);
+  const int canales = png_get_channels(png, info);
+  const bool con_alfa = forma.color & PNG_COLOR_MASK_ALPHA;
+  std::vector<png_bytep> filas;
+  std::vector<std::vector<png_byte>> datos(alto);
+  for (int j = 0; j < alto; ++j) {
+    std::vector<png_byte>& fila = datos[j];
+    fila.assign(png_get_rowbytes(png, info), 0);
+    for (int i = 0; i < ancho; ++i)
+      for (int k = 0; k < canales; ++k) {
+        const int n = i * canales + k;  // sample number in the row
+        int v = paleta ? (i + j) % colores
+                       : muestra(i, j, k, ancho, alto,
+                                 con_alfa && k == canales - 1);
+        if (d == 16) {
+          fila[2 * n] = fila[2 * n + 1] = static_cast<png_byte>(v);
+        } else if (d == 8) {
+          fila[n] = static_cast<png_byte>(v);
+        } else {
+          if (!paleta) v >>= 8 - d;
+          fila[n * d / 8] |= static_cast<png_byte>(v << (8 - d - n * d % 8));
+        }
+      }
+    filas.push_back(fila.data());
+  }
+  png_write_image(png, filas.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+// A grey JPEG of ancho x alto pixels.
+bool escribir_jpeg(const string& ruta, int ancho, int alto) {
+  FILE* f = std::fopen(ruta.c_str(), "wb");
+  if (f == nullptr) return false;
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, f);
+  cinfo.image_width = ancho;
+  cinfo.image_height = alto;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<JSAMPLE> fila(3 * ancho, 128);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW filas[] = {fila.data()};
+    jpeg_write_scanlines(&cinfo, filas, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return std::fclose(f) == 0;
+}
+
+// The grey level (0-255) of pixel (i, j) of an 8-bit PNG, from the top left;
+// -1 when the file cannot be read.
+int gris_png(const string& ruta, int i, int j) {
+  png_image imagen{};
+  imagen.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&imagen, ruta.c_str())) return -1;
+  imagen.format = PNG_FORMAT_GRAY;
+  std::vector<png_byte> pixeles(PNG_IMAGE_SIZE(imagen));
+  if (!png_image_finish_read(&imagen, nullptr, pixeles.data(), 0, nullptr))
+    return -1;
+  if (i < 0 || j < 0 || i >= static_cast<int>(imagen.width) ||
+      j >= static_cast<int>(imagen.height))
+    return -1;
+  return pixeles[j * imagen.width + i];
+}
+
+// ---- Reading the PDF back with poppler
+
+double atributo(const string& linea, const string& nombre) {
+  const auto p = linea.find(nombre + "=\"");
+  if (p == string::npos) return -1;
+  return std::stod(linea.substr(p + nombre.size() + 2));
+}
+
+string desescapar(string t) {
+  const std::pair<const char*, const char*> entidades[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [de, a] : entidades)
+    for (auto p = t.find(de); p != string::npos; p = t.find(de, p + 1))
+      t.replace(p, string(de).size(), a);
+  return t;
+}
+
+// Pages and words of the file, from `pdftotext -bbox`.
+Lectura leer_pdf(const string& ruta) {
+  Lectura l;
+  Hijo h = ejecutar({"pdftotext", "-bbox", "-enc", "UTF-8", ruta, "-"});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  std::istringstream in(h.salida);
+  for (string linea; std::getline(in, linea);) {
+    if (linea.find("<page ") != string::npos) {
+      l.paginas.push_back(
+          {atributo(linea, "width"), atributo(linea, "height")});
+    } else if (linea.find("<word ") != string::npos) {
+      const auto a = linea.find('>') + 1;
+      const auto b = linea.find("</word>");
+      l.palabras.push_back({static_cast<int>(l.paginas.size()),
+                            desescapar(linea.substr(a, b - a)),
+                            atributo(linea, "xMin"), atributo(linea, "yMin"),
+                            atributo(linea, "xMax"), atributo(linea, "yMax")});
+    }
+  }
+  return l;
+}
+
+// Font size of a Helvetica word.
+double tamano_de(const Palabra& p) {
+  return (p.y_max - p.y_min) / (kAscenso + kDescenso);
+}
+
+// Baseline of a Helvetica word in PDF coordinates (from the bottom).
+double linea_base(const Palabra& p, double alto_pagina) {
+  return alto_pagina - (p.y_min + kAscenso * tamano_de(p));
+}
+
+const Palabra* buscar(const Lectura& l, const string& texto) {
+  for (const Palabra& p : l.palabras)
+    if (p.texto == texto) return &p;
+  return nullptr;
+}
+
+// The images of the file, from `pdfimages -list`.
+std::vector<ImagenListada> listar_imagenes(const string& ruta) {
+  std::vector<ImagenListada> r;
+  Hijo h = ejecutar({"pdfimages", "-list", ruta});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  std::istringstream in(h.salida);
+  string linea;
+  std::getline(in, linea);  // header
+  std::getline(in, linea);  // rule
+  while (std::getline(in, linea)) {
+    std::istringstream campos(linea);
+    int pagina, num, ancho, alto, comp, bpc, objeto, id;
+    string tipo, color, enc, interp;
+    double ppi_x, ppi_y;
+    campos >> pagina >> num >> tipo >> ancho >> alto >> color >> comp >> bpc >>
+        enc >> interp >> objeto >> id >> ppi_x >> ppi_y;
+    if (tipo != "image") continue;  // soft masks
+    r.push_back({pagina, ancho, alto, ancho * 72.0 / ppi_x, alto * 72.0 / ppi_y,
+                 objeto});
+  }
+  return r;
+}
+
+// Every stream of the file, inflated where it is compressed, one after the
+// other: the page contents can then be read as text.
+string streams_descomprimidos(const string& ruta) {
+  const string pdf = leer_archivo(ruta);
+  string todo;
+  for (auto p = pdf.find("stream\r\n"); p != string::npos;
+       p = pdf.find("stream\r\n", p + 1)) {
+    if (p >= 3 && pdf.compare(p - 3, 3, "end") == 0) continue;
+    const auto inicio = p + 8;
+    const auto fin = pdf.find("endstream", inicio);
+    const auto dicc = pdf.rfind("<<", p);
+    if (fin == string::npos || dicc == string::npos) break;
+    const string datos = pdf.substr(inicio, fin - inicio);
+    if (pdf.substr(dicc, p - dicc).find("/FlateDecode") == string::npos) {
+      todo += datos;
+      continue;
+    }
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(datos.data()));
+    z.avail_in = static_cast<uInt>(datos.size());
+    char buf[65536];
+    int r;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      r = inflate(&z, Z_NO_FLUSH);
+      todo.append(buf, sizeof buf - z.avail_out);
+    } while (r == Z_OK);
+    EXPECT_EQ(r, Z_STREAM_END);
+    inflateEnd(&z);
+  }
+  return todo;
+}
+
+// ---- Images drawn by the class and by libharu itself
+
+// A Letter page with a grey bar and the image drawn over it at (20, 700),
+// 60 x 40 points, written by the class.
+string imagen_con_la_clase(const string& imagen, int tipo,
+                           const string& salida) {
+  CL007_IMPRESION pdf;
+  pdf.abrir_documento(0, 0, 1, "Helvetica", 10, salida);
+  pdf.agregar_pagina();
+  pdf.imprimir_linea(1, 10, 720, 200, 720, 0, 30, 0);
+  pdf.imprimir_imagen(imagen, tipo, 60, 40, 20, 700);
+  pdf.cerrar_documento();
+  EXPECT_EQ(pdf.mensaje, "");
+  return salida;
+}
+
+// The same page as libharu's own calls make it, loading the file itself.
+string imagen_con_libharu(const string& imagen, int tipo,
+                          const string& salida) {
+  HPDF_Doc d = HPDF_New(nullptr, nullptr);
+  HPDF_Page p = HPDF_AddPage(d);
+  HPDF_Page_SetSize(p, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
+  HPDF_Page_SetRGBStroke(p, 0.9f, 0.9f, 0.9f);
+  HPDF_Page_SetLineWidth(p, 30);
+  HPDF_Page_MoveTo(p, 10, 720);
+  HPDF_Page_LineTo(p, 200, 720);
+  HPDF_Page_Stroke(p);
+  HPDF_Image im = tipo == 1 ? HPDF_LoadPngImageFromFile(d, imagen.c_str())
+                            : HPDF_LoadJpegImageFromFile(d, imagen.c_str());
+  HPDF_Page_DrawImage(p, im, 20, 700, 60, 40);
+  EXPECT_EQ(HPDF_SaveToFile(d, salida.c_str()), HPDF_OK);
+  HPDF_Free(d);
+  return salida;
+}
+
+// The top left corner of the first page at 144 dpi, as PPM bytes (pdftoppm
+// writes to standard output without an output name).
+string renderizar(const string& pdf) {
+  Hijo h = ejecutar({"pdftoppm", "-r", "144", "-f", "1", "-l", "1", "-x", "0",
+                     "-y", "0", "-W", "420", "-H", "240", pdf});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  EXPECT_FALSE(h.salida.empty());
+  return h.salida;
+}
+
+// Whether two renderings are the same, byte for byte; when not, how many
+// bytes differ (the images themselves are too long to print).
+::testing::AssertionResult mismos_pixeles(const string& a, const string& b) {
+  if (a.empty() || a.size() != b.size())
+    return ::testing::AssertionFailure()
+           << "sizes " << a.size() << " and " << b.size();
+  std::size_t distintos = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) distintos += a[i] != b[i];
+  if (distintos == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << distintos << " bytes differ";
+}
+
+// ---- An embedded TrueType font
+
+const string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// The fonts of the file, from `pdffonts`.
+std::vector<FuenteListada> listar_fuentes(const string& ruta) {
+  std::vector<FuenteListada> r;
+  Hijo h = ejecutar({"pdffonts", ruta});
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  std::istringstream in(h.salida);
+  string linea;
+  std::getline(in, linea);  // header
+  std::getline(in, linea);  // rule
+  while (std::getline(in, linea)) {
+    // Fixed columns: name 37, type 18, encoding 17, then emb sub uni.
+    auto campo = [&](std::size_t desde, std::size_t largo) {
+      string c = linea.substr(desde, largo);
+      return c.substr(0, c.find_last_not_of(' ') + 1);
+    };
+    r.push_back({campo(0, 36), campo(37, 17), campo(55, 16),
+                 linea.compare(72, 3, "yes") == 0,
+                 linea.compare(76, 3, "yes") == 0});
+  }
+  return r;
+}
+
+// ---- Damaged images, built chunk by chunk with valid checksums
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+string trozo_png(const string& tipo, const string& datos) {
+  auto u32 = [](std::uint32_t v) {
+    return string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                  static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  const string cuerpo = tipo + datos;
+  return u32(static_cast<std::uint32_t>(datos.size())) + cuerpo +
+         u32(static_cast<std::uint32_t>(
+             crc32(0, reinterpret_cast<const Bytef*>(cuerpo.data()),
+                   static_cast<uInt>(cuerpo.size()))));
+}
+
+string ihdr(std::uint32_t ancho, std::uint32_t alto, int profundidad,
+            int color) {
+  string d;
+  for (std::uint32_t v : {ancho, alto})
+    for (int desp = 24; desp >= 0; desp -= 8)
+      d.push_back(static_cast<char>(v >> desp));
+  d += {static_cast<char>(profundidad), static_cast<char>(color), 0, 0, 0};
+  return trozo_png("IHDR", d);
+}
+
+string comprimir(const string& crudo) {
+  uLongf largo = compressBound(static_cast<uLong>(crudo.size()));
+  string z(largo, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &largo,
+           reinterpret_cast<const Bytef*>(crudo.data()),
+           static_cast<uLong>(crudo.size()));
+  z.resize(largo);
+  return z;
+}
+
+// The filtered rows of a grey 8-bit image: a filter byte, then the pixels.
+string filas_grises(int ancho, int alto, char filtro) {
+  string crudo;
+  for (int j = 0; j < alto; ++j) {
+    crudo.push_back(filtro);
+    for (int i = 0; i < ancho; ++i)
+      crudo.push_back(static_cast<char>((i * 7 + j * 3) & 0xFF));
+  }
+  return crudo;
+}
+
+const string kFirmaPng = "\x89PNG\r\n\x1a\n";
+const string kFinPng = trozo_png("IEND", "");
+
+// The whole content of a grey 8-bit PNG of 64 x 64 whose parts are given.
+string png_gris(const string& cabecera, const string& idat) {
+  return kFirmaPng + cabecera + (idat.empty() ? "" : trozo_png("IDAT", idat)) +
+         kFinPng;
+}
+
+// Runs `cuerpo` in a child process: an image that aborts the process shows
+// as a status of 134 instead of taking the test binary down.
+Hijo sin_abortar(const std::function<void(std::string&)>& cuerpo) {
+  return en_hijo([&] {
+    std::string mensaje;
+    cuerpo(mensaje);
+    std::fputs(mensaje.c_str(), stdout);
+    return 0;
+  });
+}
+
+}  // namespace pdf_prueba

@@ -68,6 +68,16 @@ int ejecutar_programa(const std::vector<std::string>& argumentos,
   return lanzar(argumentos, salida);
 }
 
+est_ejecucion_resultado ejecutar_supervisado(const est_ejecucion&) {
+  // Not written yet: nothing is started.
+  return est_ejecucion_resultado();
+}
+
+nomina::detail::ejecutor_supervisado
+nomina::detail::sustituir_ejecutar_supervisado(ejecutor_supervisado) {
+  return nullptr;
+}
+
 nomina::detail::ejecutor_programa nomina::detail::sustituir_ejecutar_programa(
     ejecutor_programa sustituto) {
   return sustituto_actual.exchange(sustituto);

@@ -83,10 +83,13 @@ std::string llenar(const std::string& plantilla,
 
 }  // namespace
 
+unsigned int segundos_correo() { return 120; }
+
 int correo(int modo, std::string agente, std::string servidor,
            std::string puerto, std::string usuario, std::string password,
            std::string remitente, std::string destinatario, std::string asunto,
-           std::string cuerpo, std::string archivo1, std::string archivo2) {
+           std::string cuerpo, std::string archivo1, std::string archivo2,
+           est_envio_resultado*) {
   if (modo == 1) {
     CL005_BD_MYSQL sesion;
     if (!abrir_sesion(sesion, 400, "correo()")) return 1001;

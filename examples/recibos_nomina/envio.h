@@ -1,6 +1,12 @@
-// Sending the payslips: each mail is one run of the company's agent
-// template, several at once, each within a time limit, and what became of
-// each reported as it ends, in the calling thread.
+// Sending the payslips through correo_lote: each mail is one run of the
+// company's agent template, several at once, each within the mail time
+// limit (NOMINA_CORREO_SEGUNDOS), and what became of each reported as it
+// ends, in the calling thread.
+//
+// The mails go in waves of as many as run at once: every mail of a wave is
+// recorded as about to go (antes) before the wave starts, and all of them
+// start together, so a crash leaves recorded as "about to go" only mails
+// whose agents were being started.
 #ifndef RECIBOS_NOMINA_ENVIO_H
 #define RECIBOS_NOMINA_ENVIO_H
 
@@ -29,13 +35,13 @@ struct Entrega {
   std::string razon;  // for kFallido and kIncierto: the status and output
 };
 
-// Sends every mail of `envios`. antes(indice) is called before the agent of
-// that mail may start and must make its record durable; false stops the
-// sending (no later mail starts). despues(indice, entrega) is called once
-// per mail that started.
+// Sends every mail of `envios`. antes(indices) is called before the agents
+// of those mails may start and must make their records durable; false
+// stops the sending (no later mail starts). despues(indice, entrega) is
+// called once per mail of a wave that started.
 void enviar_todos(
     const Empresa& empresa, const std::vector<Envio>& envios,
-    const std::function<bool(std::size_t)>& antes,
+    const std::function<bool(const std::vector<std::size_t>&)>& antes,
     const std::function<void(std::size_t, const Entrega&)>& despues);
 
 }  // namespace recibos

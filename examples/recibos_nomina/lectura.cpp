@@ -170,20 +170,23 @@ bool leer_empleados(const Nomina& n, const std::string& desde,
     const std::string tipo = valor(s, "ID_CONCEPTO_TIPO", r);
     const std::string codigo = valor(s, "ID_CONCEPTO_CODIGO", r);
     const std::string texto = s.valor_campo("IMPORTE", r);
-    Movimiento m{codigo, valor(s, "DESCRIPCION", r), leer_importe(texto)};
+    Movimiento m{codigo, valor(s, "DESCRIPCION", r), CL008_IMPORTE()};
     const bool en_catalogo = s.valor_campo("CATALOGO", r) != "NULL";
-    if ((tipo == "P" || tipo == "D") && en_catalogo) {
+    if (CL008_IMPORTE::leer(texto, &m.importe) != 1) {
+      e.rechazos.push_back("el movimiento " + tipo + codigo +
+                           " tiene un importe que no se puede leer: " + texto);
+    } else if ((tipo == "P" || tipo == "D") && en_catalogo) {
       if (m.descripcion.empty())
         m.descripcion = valor(s, "DESCRIPCION_MOVIMIENTO", r);
       (tipo == "P" ? e.percepciones : e.deducciones).push_back(std::move(m));
     } else if (tipo == "P" || tipo == "D") {
       e.rechazos.push_back("el concepto " + tipo + codigo +
                            " no existe en el catalogo de conceptos, importe " +
-                           con_miles(a_centavos(m.importe)));
-    } else if (m.importe != 0) {
+                           cifra(m.importe));
+    } else if (!m.importe.es_cero()) {
       e.rechazos.push_back("el movimiento " + tipo + codigo +
                            " no es percepcion ni deduccion, importe " +
-                           con_miles(a_centavos(m.importe)));
+                           cifra(m.importe));
     }
   }
   if (s.conectado == 1) s.ejecutar_isql(3, "commit");

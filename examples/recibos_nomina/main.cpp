@@ -159,7 +159,7 @@ void Corrida::terminar(std::size_t i, Estado estado,
   estados_[i] = estado;
   const std::string texto = std::string(texto_estado(estado)) +
                             (detalle.empty() ? "" : " " + detalle);
-  salida_.empleado(e, con_miles(totales(e).neto), texto, es_falla(estado));
+  salida_.empleado(e, cifra(totales(e).neto), texto, es_falla(estado));
   ++terminados_;
   if (!o_.monitor.empty() && monitor_ok_)
     monitor_ok_ = archivo_mensajes(1, 0, empresa_.temporales + o_.monitor,
@@ -258,7 +258,7 @@ void Corrida::imprimir_todos() {
              "\"" + e.nombre +
                  ": se adjunta su recibo de n\xC3\xB3mina de la " +
                  n_.descripcion + " (del " + n_.inicio + " al " + n_.fin +
-                 "). Neto a pagar: $ " + con_miles(totales(e).neto) + ".\"",
+                 "). Neto a pagar: $ " + cifra(totales(e).neto) + ".\"",
              pdfs_[i]});
       }
     }
@@ -272,9 +272,10 @@ void Corrida::enviar() {
   std::string ultima_razon;
   enviar_todos(
       empresa_, envios_,
-      [&](std::size_t i) {
+      [&](const std::vector<std::size_t>& ola) {
         if (!diario_ok_) return false;
-        diario_.anotar("enviando", empleados_[i].id, empleados_[i].correo);
+        for (std::size_t i : ola)
+          diario_.anotar("enviando", empleados_[i].id, empleados_[i].correo);
         diario_ok_ = diario_.asentar();
         return diario_ok_;
       },

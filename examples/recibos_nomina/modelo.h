@@ -6,25 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "nomina/numbers/importe.h"
+
 namespace recibos {
 
-// An amount in hundred-thousandths, the catalogue's decimal(14,5), read
-// from the server's text and added as an integer.
-using Importe = long long;
-Importe leer_importe(const std::string& texto);
-// Rounded half away from zero to whole cents.
-long long a_centavos(Importe valor);
-// Cents as the payslip prints them: "12,345.67".
-std::string con_miles(long long centavos);
-// Cents as amounts-in-words reads them: "12345.67".
-std::string decimal(long long centavos);
+// An amount as the payslip prints it: rounded to cents, with thousands
+// separators ("12,345.67").
+std::string cifra(const CL008_IMPORTE& importe);
 
 // One movement of the payroll as it is printed: the concept's code, its
 // description and the amount read exactly from the server.
 struct Movimiento {
   std::string codigo;
   std::string descripcion;
-  Importe importe = 0;
+  CL008_IMPORTE importe;
 };
 
 struct Empleado {

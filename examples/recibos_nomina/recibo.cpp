@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "nomina/numbers/numeros.h"
+#include "nomina/pdf/flujo.h"
 #include "nomina/pdf/impresion.h"
 
 namespace recibos {
@@ -16,97 +16,18 @@ constexpr float kMitad = 306;
 constexpr float kHolgura = 4;     // between a text and its column's edge
 constexpr float kSeparacion = 8;  // between a description and its amount
 
-// The movement rows: the first baseline, the distance between rows, the
-// lowest baseline of a page that goes on, and the room the totals, the net,
-// the amount in words and the signature need below the last row.
-constexpr float kPrimeraFila = 633;
+// The movement rows run from just below the column titles down to above
+// the page's foot, one row of kFila points per movement; the closing block
+// (totals, net, amount in words, signature) is one row of kCierre points,
+// so it never splits from itself.
+constexpr float kArriba = 646;
+constexpr float kAbajo = 40;
 constexpr float kFila = 13;
-constexpr float kUltimaFila = 56;
-constexpr float kCierre = 150;
-
-constexpr int filas_por_pagina(float abajo) {
-  return static_cast<int>((kPrimeraFila - abajo) / kFila) + 1;
-}
-constexpr int kFilasPagina = filas_por_pagina(kUltimaFila);
-constexpr int kFilasUltima = filas_por_pagina(kUltimaFila + kCierre);
-static_assert(kFilasUltima >= 20, "the last page holds 20 rows at least");
+constexpr float kCierre = 140;
+static_assert(kArriba - kAbajo >= kCierre + 20 * kFila,
+              "a page holds the closing block and 20 rows");
 
 const char kNegrita[] = "Helvetica-Bold";
-const char kPuntos[] = "...";
-
-// A text fitted to `ancho` points: itself, or the longest start of it
-// (whole UTF-8 characters) followed by "...".
-std::string ajustar(CL007_IMPRESION& pdf, const std::string& texto,
-                    const std::string& fuente, float tamano, float ancho) {
-  if (pdf.ancho_texto(texto, fuente, tamano) <= ancho) return texto;
-  std::size_t largo = texto.size();
-  while (largo > 0) {
-    do --largo;
-    while (largo > 0 &&
-           (static_cast<unsigned char>(texto[largo]) & 0xC0) == 0x80);
-    const std::string corto = texto.substr(0, largo) + kPuntos;
-    if (pdf.ancho_texto(corto, fuente, tamano) <= ancho) return corto;
-  }
-  return kPuntos;
-}
-
-// A text broken at blanks into at most `lineas` lines of `ancho` points;
-// the last one shortened when the text goes on.
-std::vector<std::string> partir(CL007_IMPRESION& pdf, const std::string& texto,
-                                const std::string& fuente, float tamano,
-                                float ancho, int lineas) {
-  std::vector<std::string> salida;
-  std::string resto = texto;
-  while (!resto.empty() && static_cast<int>(salida.size()) + 1 < lineas &&
-         pdf.ancho_texto(resto, fuente, tamano) > ancho) {
-    // The longest run of whole words that fits.
-    std::size_t corte = std::string::npos;
-    for (std::size_t p = resto.find(' '); p != std::string::npos;
-         p = resto.find(' ', p + 1)) {
-      if (pdf.ancho_texto(resto.substr(0, p), fuente, tamano) > ancho) break;
-      corte = p;
-    }
-    if (corte == std::string::npos) break;  // one word wider than the line
-    salida.push_back(resto.substr(0, corte));
-    resto = resto.substr(corte + 1);
-  }
-  if (!resto.empty())
-    salida.push_back(ajustar(pdf, resto, fuente, tamano, ancho));
-  return salida;
-}
-
-// What the payslip placed, and whether every placement succeeded.
-class Hoja {
- public:
-  explicit Hoja(CL007_IMPRESION& pdf) : pdf_(pdf) {}
-
-  // Left-aligned in [x, x + ancho], fitted.
-  void texto(const std::string& t, float x, float y, float ancho,
-             const std::string& fuente = "", float tamano = 0) {
-    colocar(pdf_.imprimir_texto(ajustar(pdf_, t, fuente, tamano, ancho), 1, x,
-                                y, fuente, tamano));
-  }
-  // Right-aligned at x, fitted to `ancho`.
-  void derecha(const std::string& t, float x, float y, float ancho,
-               const std::string& fuente = "", float tamano = 0) {
-    colocar(pdf_.imprimir_derecha(ajustar(pdf_, t, fuente, tamano, ancho), 1, x,
-                                  y, fuente, tamano));
-  }
-  // An amount, right-aligned at x, whole or not at all; its width is given.
-  float importe(const std::string& t, float x, float y,
-                const std::string& fuente = "", float tamano = 0) {
-    colocar(pdf_.imprimir_derecha(t, 1, x, y, fuente, tamano));
-    return pdf_.ancho_texto(t, fuente, tamano);
-  }
-  void colocar(int impreso) {
-    if (impreso != 1) completo_ = false;
-  }
-  bool completo() const { return completo_; }
-
- private:
-  CL007_IMPRESION& pdf_;
-  bool completo_ = true;
-};
 
 // The amounts the payslip printed, as printed.
 struct Impresos {
@@ -114,52 +35,82 @@ struct Impresos {
   std::string total_percepciones, total_deducciones, neto;
 };
 
-// "12,345.67" back to cents; false for anything else.
-bool leer_centavos(const std::string& t, long long* centavos) {
-  long long v = 0;
-  int decimales = -1;
-  std::size_t i = t.rfind("$ ", 0) == 0 ? 2 : 0;
-  const bool negativo = i < t.size() && t[i] == '-';
-  if (negativo) ++i;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') {
-      v = v * 10 + (c - '0');
-      if (decimales >= 0) ++decimales;
-    } else if (c == '.' && decimales < 0) {
-      decimales = 0;
-    } else if (c != ',' || decimales >= 0) {
-      return false;
+// Places texts and remembers whether each one found its place.
+class Hoja {
+ public:
+  enum Alinear { kIzquierdo, kDerecho };
+
+  // `t` fitted into `ancho` points on `lineas` lines at most, the first
+  // baseline at y and the next ones `interlinea` below.
+  void texto(CL007_IMPRESION& p, const std::string& t, float x, float y,
+             float ancho, const std::string& fuente = "", float tamano = 0,
+             Alinear alinear = kIzquierdo, int lineas = 1,
+             float interlinea = 11) {
+    std::vector<std::string> partes;
+    if (ajustar_texto(p, t, ancho, lineas, fuente, tamano, &partes) == 0)
+      return fallar("el texto \"" + t + "\" no cabe en su columna");
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+      const float yi = y - interlinea * static_cast<float>(i);
+      colocar(alinear == kDerecho
+                  ? p.imprimir_derecha(partes[i], 1, x, yi, fuente, tamano)
+                  : p.imprimir_texto(partes[i], 1, x, yi, fuente, tamano));
     }
   }
-  if (decimales != 2) return false;
-  *centavos = negativo ? -v : v;
-  return true;
+  // An amount whole, its right edge at x, its width no more than `ancho`;
+  // the width it took.
+  float importe(CL007_IMPRESION& p, const std::string& t, float x, float y,
+                float ancho, const std::string& fuente = "", float tamano = 0) {
+    const float medida = p.ancho_texto(t, fuente, tamano);
+    if (medida > ancho) {
+      fallar("el importe " + t + " no cabe en su columna");
+      return medida;
+    }
+    colocar(p.imprimir_derecha(t, 1, x, y, fuente, tamano));
+    return medida;
+  }
+  void colocar(int impreso) {
+    if (impreso != 1) fallar("un texto del recibo no se pudo colocar");
+  }
+  void fallar(const std::string& razon) {
+    if (falla_.empty()) falla_ = razon;
+  }
+  const std::string& falla() const { return falla_; }
+
+ private:
+  std::string falla_;
+};
+
+// "$ 12,345.67" back to an amount; false for anything else.
+bool leer_impreso(std::string t, CL008_IMPORTE* importe) {
+  if (t.rfind("$ ", 0) == 0) t = t.substr(2);
+  t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+  return CL008_IMPORTE::leer(t, importe) == 1;
 }
 
 // Every movement printed once, the lines adding up to the printed totals,
 // the totals to the printed net, and all of it to the movements read.
 bool verificar(const Impresos& im, const Empleado& e, std::string* falla) {
-  auto suma = [](const std::vector<std::string>& lineas, long long* total) {
-    *total = 0;
+  auto suma = [](const std::vector<std::string>& lineas, CL008_IMPORTE* t) {
+    *t = CL008_IMPORTE();
     for (const std::string& l : lineas) {
-      long long c;
-      if (!leer_centavos(l, &c)) return false;
-      *total += c;
+      CL008_IMPORTE c;
+      if (!leer_impreso(l, &c) || t->sumar(c) != 1) return false;
     }
     return true;
   };
-  long long p, d, tp, td, neto;
+  CL008_IMPORTE p, d, tp, td, neto, diferencia;
   const Totales esperado = totales(e);
   if (im.percepciones.size() != e.percepciones.size() ||
       im.deducciones.size() != e.deducciones.size()) {
     *falla = "el recibo no muestra todos los movimientos leidos";
   } else if (!suma(im.percepciones, &p) || !suma(im.deducciones, &d) ||
-             !leer_centavos(im.total_percepciones, &tp) ||
-             !leer_centavos(im.total_deducciones, &td) ||
-             !leer_centavos(im.neto, &neto)) {
+             !leer_impreso(im.total_percepciones, &tp) ||
+             !leer_impreso(im.total_deducciones, &td) ||
+             !leer_impreso(im.neto, &neto)) {
     *falla = "el recibo muestra un importe ilegible";
-  } else if (p != tp || d != td || tp - td != neto) {
+  } else if (diferencia = tp, p != tp || d != td ||
+                                  diferencia.restar(td) != 1 ||
+                                  diferencia != neto) {
     *falla = "los importes impresos no suman los totales impresos";
   } else if (tp != esperado.percepciones || td != esperado.deducciones) {
     *falla = "los totales impresos no son los de los movimientos leidos";
@@ -169,36 +120,28 @@ bool verificar(const Impresos& im, const Empleado& e, std::string* falla) {
   return false;
 }
 
-// The header every page carries.
-void encabezado(Hoja& h, CL007_IMPRESION& pdf, const Empresa& empresa,
-                const std::string& logo, const Nomina& n, const Empleado& e,
-                int pagina, int paginas) {
-  if (!logo.empty()) pdf.imprimir_imagen(logo, 1, 110, 48, kIzquierda, 724);
+// The header every page carries: the company, the payslip's period, the
+// employee and the column titles.
+void encabezado(Hoja& h, CL007_IMPRESION& p, const Empresa& empresa,
+                const std::string& logo, const Nomina& n, const Empleado& e) {
+  if (!logo.empty()) p.imprimir_imagen(logo, 1, 110, 48, kIzquierda, 724);
   // The company on the left, the payslip and its period on the right.
   constexpr float kEmpresa = 150, kBloque = 396;
   constexpr float kAnchoEmpresa = kBloque - kEmpresa - 12;
   constexpr float kAnchoBloque = kDerecha - kBloque;
-  h.texto(empresa.razon_social, kEmpresa, 758, kAnchoEmpresa, kNegrita, 12);
-  h.texto("RFC: " + empresa.rfc, kEmpresa, 745, kAnchoEmpresa);
-  const std::vector<std::string> domicilio =
-      partir(pdf, empresa.domicilio, "", 0, kAnchoEmpresa, 2);
-  for (std::size_t i = 0; i < domicilio.size(); ++i)
-    h.texto(domicilio[i], kEmpresa, 734 - 11 * static_cast<float>(i),
-            kAnchoEmpresa);
-  h.derecha("RECIBO DE N\xC3\x93MINA", kDerecha, 758, kAnchoBloque, kNegrita,
-            12);
-  h.derecha(n.descripcion, kDerecha, 745, kAnchoBloque);
-  h.derecha("Periodo del " + n.inicio + " al " + n.fin, kDerecha, 734,
-            kAnchoBloque);
+  h.texto(p, empresa.razon_social, kEmpresa, 758, kAnchoEmpresa, kNegrita, 12);
+  h.texto(p, "RFC: " + empresa.rfc, kEmpresa, 745, kAnchoEmpresa);
+  h.texto(p, empresa.domicilio, kEmpresa, 734, kAnchoEmpresa, "", 0,
+          Hoja::kIzquierdo, 2);
+  h.texto(p, "RECIBO DE N\xC3\x93MINA", kDerecha, 758, kAnchoBloque, kNegrita,
+          12, Hoja::kDerecho);
+  h.texto(p, n.descripcion, kDerecha, 745, kAnchoBloque, "", 0, Hoja::kDerecho);
+  h.texto(p, "Periodo del " + n.inicio + " al " + n.fin, kDerecha, 734,
+          kAnchoBloque, "", 0, Hoja::kDerecho);
 
-  // The employee.
-  pdf.imprimir_linea(1, kIzquierda, 712, kDerecha, 712, 0, 16, 0);
-  const std::string hoja = "P\xC3\xA1gina " + std::to_string(pagina) + " de " +
-                           std::to_string(paginas);
-  const float ancho_hoja = pdf.ancho_texto(hoja, "", 0);
-  h.derecha(hoja, kDerecha - kHolgura, 709, ancho_hoja);
-  h.texto("Empleado: " + e.id + "  " + e.nombre, kIzquierda + kHolgura, 709,
-          kDerecha - kIzquierda - ancho_hoja - 3 * kHolgura, kNegrita, 10);
+  p.imprimir_linea(1, kIzquierda, 712, kDerecha, 712, 0, 16, 0);
+  h.texto(p, "Empleado: " + e.id + "  " + e.nombre, kIzquierda + kHolgura, 709,
+          kDerecha - kIzquierda - 2 * kHolgura, kNegrita, 10);
   struct Dato {
     std::string texto;
     float x, y, ancho;
@@ -217,29 +160,55 @@ void encabezado(Hoja& h, CL007_IMPRESION& pdf, const Empresa& empresa,
        c3, 682, kDerecha - c3 - kHolgura},
       {"Fecha de pago: " + n.fin, c3, 670, kDerecha - c3 - kHolgura},
   };
-  for (const Dato& d : datos) h.texto(d.texto, d.x, d.y, d.ancho);
+  for (const Dato& d : datos) h.texto(p, d.texto, d.x, d.y, d.ancho);
 
-  pdf.imprimir_linea(1, kIzquierda, 654, kDerecha, 654, 0, 14, 0);
-  h.texto("PERCEPCIONES", kIzquierda + kHolgura, 651, 200, kNegrita, 9);
-  h.texto("DEDUCCIONES", kMitad + 6, 651, 200, kNegrita, 9);
+  p.imprimir_linea(1, kIzquierda, 656, kDerecha, 656, 0, 14, 0);
+  h.texto(p, "PERCEPCIONES", kIzquierda + kHolgura, 653, 200, kNegrita, 9);
+  h.texto(p, "DEDUCCIONES", kMitad + 6, 653, 200, kNegrita, 9);
 }
 
-// One movement in its half of the row: the amount whole at the right, the
+// One movement in its half of a row: the amount whole at the right, the
 // concept fitted into what is left.
-void fila(Hoja& h, CL007_IMPRESION& pdf, const Movimiento& m, float izquierda,
-          float derecha, float y, std::vector<std::string>* impresos,
-          std::string* falla) {
-  const std::string importe = con_miles(a_centavos(m.importe));
-  const float ancho = pdf.ancho_texto(importe, "", 0);
-  const float resto = derecha - izquierda - ancho - kSeparacion;
-  if (resto < 40) {
-    *falla = "el importe " + importe + " no cabe en su columna";
-    h.colocar(0);
-    return;
-  }
-  h.importe(importe, derecha, y);
-  h.texto(m.codigo + "  " + m.descripcion, izquierda, y, resto);
+void fila(Hoja& h, CL007_IMPRESION& p, const Movimiento& m, float izquierda,
+          float derecha, float y, std::vector<std::string>* impresos) {
+  const std::string importe = cifra(m.importe);
+  const float ancho =
+      h.importe(p, importe, derecha, y, derecha - izquierda - 40);
+  h.texto(p, m.codigo + "  " + m.descripcion, izquierda, y,
+          derecha - izquierda - ancho - kSeparacion);
   impresos->push_back(importe);
+}
+
+// The totals, the net in figures and in words, and the signature, in the
+// band that starts at y.
+void cierre(Hoja& h, CL007_IMPRESION& p, const Totales& t, float y,
+            Impresos* im) {
+  im->total_percepciones = cifra(t.percepciones);
+  im->total_deducciones = cifra(t.deducciones);
+  im->neto = "$ " + cifra(t.neto);
+  y -= 10;
+  p.imprimir_linea(1, kIzquierda, y + 7, kDerecha, y + 7, 0, 0, 0);
+  const float izquierda = kIzquierda + kHolgura, derecha = kDerecha - kHolgura;
+  const float tp = h.importe(p, im->total_percepciones, kMitad - 6, y,
+                             kMitad - 6 - izquierda - 80, kNegrita, 9);
+  h.texto(p, "Total de percepciones", izquierda, y,
+          kMitad - 6 - izquierda - tp - kSeparacion, kNegrita, 9);
+  const float td = h.importe(p, im->total_deducciones, derecha, y,
+                             derecha - kMitad - 6 - 80, kNegrita, 9);
+  h.texto(p, "Total de deducciones", kMitad + 6, y,
+          derecha - kMitad - 6 - td - kSeparacion, kNegrita, 9);
+
+  y -= 30;
+  p.imprimir_linea(1, kMitad, y + 4, kDerecha, y + 4, 0, 18, 0);
+  const float neto =
+      h.importe(p, im->neto, derecha, y, derecha - kMitad - 80, kNegrita, 11);
+  h.texto(p, "NETO A PAGAR", kMitad + 6, y,
+          derecha - kMitad - 6 - neto - kSeparacion, kNegrita, 11);
+  h.texto(p, "(" + t.neto.en_letras(1) + ")", izquierda, y - 22,
+          derecha - izquierda, "", 8, Hoja::kIzquierdo, 3, 10);
+
+  p.imprimir_linea(1, 380, y - 80, kDerecha, y - 80, 0, 0, 0);
+  h.texto(p, "Recib\xC3\xAD de conformidad", 440, y - 92, 140, "", 8);
 }
 
 }  // namespace
@@ -247,16 +216,22 @@ void fila(Hoja& h, CL007_IMPRESION& pdf, const Movimiento& m, float izquierda,
 Totales totales(const Empleado& e) {
   Totales t;
   for (const Movimiento& m : e.percepciones)
-    t.percepciones += a_centavos(m.importe);
+    t.valido = t.percepciones.sumar(m.importe.a_centavos()) == 1 && t.valido;
   for (const Movimiento& m : e.deducciones)
-    t.deducciones += a_centavos(m.importe);
-  t.neto = t.percepciones - t.deducciones;
+    t.valido = t.deducciones.sumar(m.importe.a_centavos()) == 1 && t.valido;
+  t.neto = t.percepciones;
+  t.valido = t.neto.restar(t.deducciones) == 1 && t.valido;
   return t;
 }
 
 bool imprimir_recibo(const Empresa& empresa, const std::string& logo,
                      const Nomina& n, const Empleado& e,
                      const std::string& ruta, std::string* falla) {
+  const Totales t = totales(e);
+  if (!t.valido) {
+    *falla = "los totales exceden el intervalo de los importes";
+    return false;
+  }
   CL007_IMPRESION pdf;
   if (pdf.abrir_documento(0, 0, 1, "Helvetica", 9, ruta) != 0) {
     *falla = pdf.mensaje;
@@ -266,80 +241,39 @@ bool imprimir_recibo(const Empresa& empresa, const std::string& logo,
       "Recibo de n\xC3\xB3mina " + n.referencia + " " + e.id,
       empresa.razon_social, "recibos_nomina");
 
-  // The rows, and the pages they take: full pages, then a last one that
-  // leaves room for the totals.
-  const int filas =
-      static_cast<int>(std::max(e.percepciones.size(), e.deducciones.size()));
-  int paginas = 1;
-  while (kFilasPagina * (paginas - 1) + kFilasUltima < filas) ++paginas;
-
-  Hoja h(pdf);
+  Hoja h;
   Impresos im;
-  std::string falla_fila;
-  int siguiente = 0;
-  float y = kPrimeraFila;
-  for (int pagina = 1; pagina <= paginas; ++pagina) {
-    pdf.agregar_pagina();
-    encabezado(h, pdf, empresa, logo, n, e, pagina, paginas);
-    const int cabe = pagina < paginas ? kFilasPagina : kFilasUltima;
-    y = kPrimeraFila;
-    for (int k = 0; k < cabe && siguiente < filas; ++k, ++siguiente) {
-      const auto i = static_cast<std::size_t>(siguiente);
+  CL009_FLUJO tabla(kArriba, kArriba, kAbajo);
+  tabla.continua =
+      "Contin\xC3\xBA"
+      "a en la p\xC3\xA1gina siguiente";
+  const std::size_t filas =
+      std::max(e.percepciones.size(), e.deducciones.size());
+  bool aceptado = true;
+  for (std::size_t i = 0; i < filas; ++i)
+    aceptado = tabla.fila(kFila, [&, i](CL007_IMPRESION& p, float y) {
       if (i < e.percepciones.size())
-        fila(h, pdf, e.percepciones[i], kIzquierda + kHolgura, kMitad - 6, y,
-             &im.percepciones, &falla_fila);
+        fila(h, p, e.percepciones[i], kIzquierda + kHolgura, kMitad - 6, y - 10,
+             &im.percepciones);
       if (i < e.deducciones.size())
-        fila(h, pdf, e.deducciones[i], kMitad + 6, kDerecha - kHolgura, y,
-             &im.deducciones, &falla_fila);
-      y -= kFila;
-    }
-    if (pagina < paginas)
-      h.derecha(
-          "Contin\xC3\xBA"
-          "a en la p\xC3\xA1gina siguiente",
-          kDerecha - kHolgura, 36, 300, "", 8);
-  }
-
-  // The totals, the net in figures and in words, the signature.
-  const Totales t = totales(e);
-  im.total_percepciones = con_miles(t.percepciones);
-  im.total_deducciones = con_miles(t.deducciones);
-  im.neto = con_miles(t.neto);
-  y -= 4;
-  pdf.imprimir_linea(1, kIzquierda, y + 9, kDerecha, y + 9, 0, 0, 0);
-  const float ancho_tp =
-      h.importe(im.total_percepciones, kMitad - 6, y - 2, kNegrita, 9);
-  h.texto("Total de percepciones", kIzquierda + kHolgura, y - 2,
-          kMitad - 6 - kIzquierda - kHolgura - ancho_tp - kSeparacion, kNegrita,
-          9);
-  const float ancho_td =
-      h.importe(im.total_deducciones, kDerecha - kHolgura, y - 2, kNegrita, 9);
-  h.texto("Total de deducciones", kMitad + 6, y - 2,
-          kDerecha - kHolgura - kMitad - 6 - ancho_td - kSeparacion, kNegrita,
-          9);
-
-  y -= 30;
-  pdf.imprimir_linea(1, kMitad, y + 4, kDerecha, y + 4, 0, 18, 0);
-  h.texto("NETO A PAGAR", kMitad + 6, y, 100, kNegrita, 11);
-  h.importe("$ " + im.neto, kDerecha - kHolgura, y, kNegrita, 11);
-  const std::vector<std::string> letras =
-      partir(pdf, "(" + CL001_NUMEROS::numtxt_importe(decimal(t.neto), 1) + ")",
-             "", 8, kDerecha - kIzquierda - 2 * kHolgura, 3);
-  for (std::size_t i = 0; i < letras.size(); ++i)
-    h.texto(letras[i], kIzquierda + kHolgura,
-            y - 22 - 10 * static_cast<float>(i),
-            kDerecha - kIzquierda - 2 * kHolgura, "", 8);
-
-  pdf.imprimir_linea(1, 380, y - 80, kDerecha, y - 80, 0, 0, 0);
-  h.texto("Recib\xC3\xAD de conformidad", 440, y - 92, 140, "", 8);
+        fila(h, p, e.deducciones[i], kMitad + 6, kDerecha - kHolgura, y - 10,
+             &im.deducciones);
+    }) == 1 && aceptado;
+  aceptado = tabla.fila(kCierre, [&](CL007_IMPRESION& p, float y) {
+    cierre(h, p, t, y, &im);
+  }) == 1 && aceptado;
+  const bool impreso =
+      aceptado && tabla.imprimir(pdf, [&](CL007_IMPRESION& p, int, int) {
+        encabezado(h, p, empresa, logo, n, e);
+      }) == 1;
   pdf.cerrar_documento();
 
-  if (!pdf.guardado || pdf.fallos > 0) {
+  if (!impreso) {
+    *falla = tabla.mensaje;
+  } else if (!pdf.guardado || pdf.fallos > 0) {
     *falla = pdf.mensaje;
-  } else if (!falla_fila.empty()) {
-    *falla = falla_fila;
-  } else if (!h.completo()) {
-    *falla = "un texto del recibo no se pudo colocar en la pagina";
+  } else if (!h.falla().empty()) {
+    *falla = h.falla();
   } else {
     return verificar(im, e, falla);
   }

@@ -1,13 +1,14 @@
 // The payslip: one PDF per employee, on as many Letter pages as its
-// movements need. Every page carries the company and the employee (RFC,
-// CURP, social security number, position, area, days paid, date of
-// payment) and "Pagina N de M"; perceptions and deductions run side by
-// side and go on over the pages ("Continua en la pagina siguiente"); the
-// totals, the net amount in figures and in words and the signature line
-// close the last page. Every text is fitted to its column: wrapped where it
-// has room for more lines (the company's address, the amount in words),
-// otherwise shortened with "...". An amount is never shortened: one that
-// does not fit its column fails the payslip.
+// movements need (CL009_FLUJO). Every page carries the company and the
+// employee (RFC, CURP, social security number, position, area, days paid,
+// date of payment) and "Pagina N de M" at its foot; perceptions and
+// deductions run side by side and go on over the pages, each page but the
+// last ending in "Continua en la pagina siguiente"; the totals, the net
+// amount in figures and in words and the signature line close the last
+// page, together. Every text is fitted to its column (ajustar_texto):
+// wrapped where it has room for more lines (the company's address, the
+// amount in words), otherwise shortened with a visible mark. An amount is
+// never shortened: one that does not fit its column fails the payslip.
 //
 // Rounding: each movement is rounded to cents as it is printed, and the
 // totals and the net are the sums of those printed cents, so the lines on
@@ -21,9 +22,10 @@
 
 namespace recibos {
 
-// The totals as printed, in cents.
+// The totals as printed: sums of the movements rounded to cents.
 struct Totales {
-  long long percepciones = 0, deducciones = 0, neto = 0;
+  CL008_IMPORTE percepciones, deducciones, neto;
+  bool valido = true;  // false when a sum leaves the amounts' range
 };
 
 // The totals of an employee's movements, each movement rounded to cents.

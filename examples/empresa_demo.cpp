@@ -219,8 +219,7 @@ std::string valores_empleado(CL005_BD_MYSQL& s, int i) {
          s.literal(materno) + ", " + s.literal(nombre) + ", " +
          s.literal(i % 2 == 0 ? "F" : "M") + ", " +
          s.literal("DEMO" + cifras(i, 6) + "XX0") + ", " +
-         s.literal("DEMO" + cifras(i, 6) + "HDFXXX0" +
-                   std::to_string(i % 10)) +
+         s.literal("DEMO" + cifras(i, 6) + "HDFXXX0" + std::to_string(i % 10)) +
          ", " + s.literal("9" + cifras(i, 10)) + ", " +
          s.literal(i % 3 == 0 ? "B" : "A") + ", 'N', " +
          s.literal("10 Ventas y cobranza") + ", " +

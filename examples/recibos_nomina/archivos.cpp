@@ -117,13 +117,13 @@ bool DirectorioNomina::abrir(const std::string& documentos,
              ruta_ + " ( " + razon(error) + " )");
     return false;
   }
-  // The private directory in TEMPORALES_DIR, a name anyone could make
-  // first, must be the user's own and closed to everyone else. (In the
-  // documents directory the journal itself must be the user's, see diario.)
+  // The directory holds the journal, which decides who gets mail, and the
+  // payslips: it must be the user's own. The one in TEMPORALES_DIR, a name
+  // anyone could make first, must also be closed to everyone else.
   struct stat e;
-  if (!copias_ && (fstat(fd_, &e) != 0 || e.st_uid != geteuid() ||
-                   (e.st_mode & 077) != 0)) {
-    mensajes(kError + "El directorio " + ruta_ +
+  if (fstat(fd_, &e) != 0 || e.st_uid != geteuid() ||
+      (!copias_ && (e.st_mode & 077) != 0)) {
+    mensajes(kError + "El directorio de la nomina " + ruta_ +
              " pertenece a otro usuario o esta abierto a otros usuarios; "
              "no se usa.");
     close(fd_);

@@ -6,9 +6,10 @@
 //   - the payroll's directory, DOCUMENTOS_DIR + "<ref>/", where the copies
 //     of the payslips and the run journal live (TEMPORALES_DIR +
 //     "recibos_<ref>_diario/", private to the user, when the company keeps
-//     no documents). The last component is opened without following a link;
-//     a copy is written to a new file and renamed over its name, so a link
-//     planted there is replaced, never followed.
+//     no documents). The last component is opened without following a link
+//     and must belong to the user who runs the program; a copy is written
+//     to a new file and renamed over its name, so a link planted there is
+//     replaced, never followed.
 #ifndef RECIBOS_NOMINA_ARCHIVOS_H
 #define RECIBOS_NOMINA_ARCHIVOS_H
 

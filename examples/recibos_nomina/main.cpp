@@ -220,10 +220,14 @@ void Corrida::imprimir_todos() {
         const Empleado& e = empleados_[i];
         const std::string nombre = "recibo_" + e.id + ".pdf";
         pdfs_[i] = trabajo_.nuevo_archivo(nombre, &fallas[i]);
-        if (!pdfs_[i].empty() &&
+        const bool hecho =
+            !pdfs_[i].empty() &&
             imprimir_recibo(empresa_, logo_, n_, e, pdfs_[i], &fallas[i]) &&
-            nomina_dir_.copias())
-          nomina_dir_.copiar(pdfs_[i], nombre, &fallas[i]);
+            (!nomina_dir_.copias() ||
+             nomina_dir_.copiar(pdfs_[i], nombre, &fallas[i]));
+        // A failure always has its reason.
+        if (!hecho && fallas[i].empty())
+          fallas[i] = "el recibo no se pudo imprimir";
       }
     };
     std::vector<std::thread> trabajadores;

@@ -183,7 +183,7 @@ TEST(Recibos, SinCorreoYCorreoRechazado) {
                                       "2024Q0101/recibo_00000005.pdf"));
 
   // The settings point the agent at a port where nothing listens.
-  ASSERT_EQ(c.sql("update {ajustes}.01_11_id_empresa set CORREO_PUERTO = '" +
+  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_PUERTO = '" +
                   puerto_cerrado() + "'"),
             "");
   h = c.correr("1|||");
@@ -195,7 +195,7 @@ TEST(Recibos, SinCorreoYCorreoRechazado) {
   EXPECT_TRUE(contiene(h.salida, "|correo no enviado a empleado0001"));
   EXPECT_TRUE(contiene(h.salida, "fallidos: 5\n")) << h.salida;
 
-  ASSERT_EQ(c.sql("update {ajustes}.01_11_id_empresa set CORREO_PUERTO = '" +
+  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_PUERTO = '" +
                   sumidero.puerto() + "'"),
             "");
   h = c.correr("1|||");
@@ -256,12 +256,12 @@ TEST(Recibos, MovimientosQueNoSePuedenImprimir) {
   ASSERT_TRUE(sumidero.activo());
   CompaniaRecibos c;
   ASSERT_TRUE(c.sembrar(sumidero.puerto(), 4));
-  ASSERT_EQ(c.sql("insert into {historica}.2024Q0101 (ID_EMPLEADO, "
+  ASSERT_EQ(c.sql("insert into {historica}.`2024Q0101` (ID_EMPLEADO, "
                   "ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO, IMPORTE) "
                   "values ('00000002', 'P', '099', '001', 1000.00), "
                   "('00000003', 'X', '001', '001', 12.50), "
                   "('00000001', 'X', '002', '001', 0);"
-                  "delete from {historica}.2024Q0101 where ID_EMPLEADO = "
+                  "delete from {historica}.`2024Q0101` where ID_EMPLEADO = "
                   "'00000004'"),
             "");
   const Hijo h = c.correr("1|||");
@@ -305,15 +305,16 @@ TEST(Recibos, IdentificadoresEnOtroOrden) {
   CompaniaRecibos c;
   ASSERT_TRUE(c.sembrar(sumidero.puerto(), 1));
   ASSERT_EQ(
-      c.sql("insert into {historica}.e2024q0101 (ID_EMPLEADO, NOMBRE, "
-            "CLASIFICADOR, BAJA) values ('EMP-0005', 'Cinco', 'A', 'N'), "
-            "('EMP_0006', 'Seis', 'A', 'N'), ('emp.0007', 'Siete', 'A', 'N');"
-            "insert into {historica}.2024Q0101 (ID_EMPLEADO, ID_CONCEPTO_TIPO, "
-            "ID_CONCEPTO_CODIGO, CONSECUTIVO, IMPORTE) values "
-            "('EMP-0005', 'P', '001', '001', 5000), "
-            "('EMP-0005', 'D', '001', '001', 500.25), "
-            "('EMP_0006', 'P', '001', '001', 6000), "
-            "('emp.0007', 'P', '001', '001', 7000)"),
+      c.sql(
+          "insert into {historica}.e2024q0101 (ID_EMPLEADO, NOMBRE, "
+          "CLASIFICADOR, BAJA) values ('EMP-0005', 'Cinco', 'A', 'N'), "
+          "('EMP_0006', 'Seis', 'A', 'N'), ('emp.0007', 'Siete', 'A', 'N');"
+          "insert into {historica}.`2024Q0101` (ID_EMPLEADO, ID_CONCEPTO_TIPO, "
+          "ID_CONCEPTO_CODIGO, CONSECUTIVO, IMPORTE) values "
+          "('EMP-0005', 'P', '001', '001', 5000), "
+          "('EMP-0005', 'D', '001', '001', 500.25), "
+          "('EMP_0006', 'P', '001', '001', 6000), "
+          "('emp.0007', 'P', '001', '001', 7000)"),
       "");
   const Hijo h = c.correr("1||0|");
   EXPECT_EQ(h.estado, 0) << h.salida;
@@ -343,7 +344,7 @@ TEST(Recibos, ReciboDeDosPaginasQueSuma) {
   for (int i = 0; i < 4; ++i)
     valores += ", ('00000002', 'D', '009', '00" + std::to_string(i + 1) +
                "', 0.00500)";
-  ASSERT_EQ(c.sql("insert into {historica}.2024Q0101 (ID_EMPLEADO, "
+  ASSERT_EQ(c.sql("insert into {historica}.`2024Q0101` (ID_EMPLEADO, "
                   "ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO, IMPORTE) "
                   "values " +
                   valores),
@@ -351,7 +352,7 @@ TEST(Recibos, ReciboDeDosPaginasQueSuma) {
   const Hijo h = c.correr("1||0|");
   ASSERT_EQ(h.estado, 0) << h.salida;
   const std::string uno = c.documentos() + "2024Q0101/recibo_00000001.pdf";
-  EXPECT_EQ(paginas_pdf(uno), 2);
+  EXPECT_EQ(paginas_pdf(uno), 2) << h.salida;
   const std::string texto = texto_pdf(uno);
   const std::size_t corte = texto.find('\f');
   ASSERT_NE(corte, std::string::npos);
@@ -398,11 +399,11 @@ TEST(Recibos, TextosLargosEnSusColumnas) {
       "Prolongacion de la Avenida de los Insurgentes Sur numero 3500 "
       "interior 12";
   ASSERT_EQ(
-      c.sql("update {ajustes}.01_11_id_empresa set RAZON_SOCIAL = "
+      c.sql("update {ajustes}.`01_11_id_empresa` set RAZON_SOCIAL = "
             "'Comercializadora y Distribuidora Internacional de Productos "
             "Alimenticios del Norte, S.A. de C.V.', DIRECCION = '" +
             largo + "', COLONIA = 'Insurgentes Mixcoac Ampliacion Norte';" +
-            "update {base}.01_03_conceptos_nom set DESCRIPCION = "
+            "update {base}.`01_03_conceptos_nom` set DESCRIPCION = "
             "'Compensacion extraordinaria por trabajo en dias de descanso "
             "obligatorio y festivos' where ID_CONCEPTO_CODIGO in ('001', "
             "'002');" +
@@ -469,11 +470,11 @@ TEST(Recibos, LogoIlegibleYAgenteInexistente) {
   ASSERT_TRUE(sumidero.activo());
   CompaniaRecibos c;
   ASSERT_TRUE(c.sembrar(sumidero.puerto(), 3));
-  ASSERT_EQ(
-      c.sql("update {ajustes}.01_11_id_empresa set ADICIONAL_01 = '" + c.dir() +
-            "/no-existe.png', CORREO_AGENTE = "
-            "'agente-que-no-existe -s $asunto $destinatario'"),
-      "");
+  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set ADICIONAL_01 = '" +
+                  c.dir() +
+                  "/no-existe.png', CORREO_AGENTE = "
+                  "'agente-que-no-existe -s $asunto $destinatario'"),
+            "");
   const Hijo h = c.correr("1|||");
   EXPECT_EQ(h.estado, 1) << h.salida;
   const std::string aviso =

@@ -89,15 +89,23 @@ DirectorioNomina::~DirectorioNomina() {
 
 bool DirectorioNomina::abrir(const std::string& documentos,
                              const std::string& temporales,
+                             const std::string& empresa,
                              const std::string& referencia, bool crear) {
   copias_ = !documentos.empty();
   // The parent is the installation's own setting and may be reached through
   // links; the payroll's own directory never is.
   const std::string padre =
       copias_ ? documentos : (temporales.empty() ? "./" : temporales);
+  // Companies may share a TEMPORALES_DIR and payroll references: the
+  // company's database is part of the name.
   const std::string nombre =
-      copias_ ? referencia : "recibos_" + referencia + "_diario";
+      copias_ ? referencia
+              : "recibos_" + empresa + "_" + referencia + "_diario";
   ruta_ = padre + nombre + "/";
+  if (!nombre_simple(nombre)) {
+    mensajes(kError + "El directorio de la nomina no es valido: " + ruta_);
+    return false;
+  }
   const int dir = open(padre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int error = errno;
   if (dir >= 0) {

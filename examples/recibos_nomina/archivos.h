@@ -5,8 +5,8 @@
 //     payslip in it is created with O_CREAT|O_EXCL|O_NOFOLLOW;
 //   - the payroll's directory, DOCUMENTOS_DIR + "<ref>/", where the copies
 //     of the payslips and the run journal live (TEMPORALES_DIR +
-//     "recibos_<ref>_diario/", private to the user, when the company keeps
-//     no documents). The last component is opened without following a link
+//     "recibos_<company database>_<ref>_diario/", private to the user, when
+//     the company keeps no documents). The last component is opened without following a link
 //     and must belong to the user who runs the program; a copy is written
 //     to a new file and renamed over its name, so a link planted there is
 //     replaced, never followed.
@@ -45,7 +45,8 @@ class DirectorioNomina {
   // made. `copias` tells whether the payslips are copied there (the company
   // keeps documents).
   bool abrir(const std::string& documentos, const std::string& temporales,
-             const std::string& referencia, bool crear = true);
+             const std::string& empresa, const std::string& referencia,
+             bool crear = true);
   bool copias() const { return copias_; }
   // Copies the file `origen` to `nombre` in the directory, replacing what
   // stood there (a link included) without following it; false with the

@@ -341,7 +341,7 @@ std::string Corrida::resumen() const {
 }
 
 int Corrida::correr() {
-  if (!nomina_dir_.abrir(empresa_.documentos, empresa_.temporales,
+  if (!nomina_dir_.abrir(empresa_.documentos, empresa_.temporales, bd.nombre,
                          n_.referencia))
     return kRechazado;
   const Diario::Apertura a = diario_.abrir(nomina_dir_, n_.referencia);
@@ -402,7 +402,8 @@ int vista_previa(const Nomina& n, const Empresa& empresa, const Opciones& o,
   Diario diario;
   // Reading the journal takes its lock for a moment; a run in progress only
   // means the counts are those it has reached.
-  if (d.abrir(empresa.documentos, empresa.temporales, n.referencia, false) &&
+  if (d.abrir(empresa.documentos, empresa.temporales, bd.nombre, n.referencia,
+              false) &&
       diario.abrir(d, n.referencia, false) == Diario::Apertura::kAbierto)
     for (const Empleado& e : empleados) {
       const Diario::Previo p = diario.previo(e.id);

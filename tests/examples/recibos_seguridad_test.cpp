@@ -118,7 +118,8 @@ TEST_F(Intruso, DiarioEnTemporalesAjeno) {
   ASSERT_EQ(c_.sql("update {ajustes}.`01_11_id_empresa` set DOCUMENTOS_DIR "
                    "= ''"),
             "");
-  const std::string d = c_.dir() + "/temporales/recibos_2024Q0101_diario";
+  const std::string d =
+      c_.dir() + "/temporales/recibos_" + c_.base() + "_2024Q0101_diario";
   for (const bool enlace : {true, false}) {
     SCOPED_TRACE(enlace ? "link" : "his directory");
     fs::remove(d);

@@ -198,7 +198,8 @@ TEST_F(Bitacora, SinConexionNoEscribeNiMuestraLaClave) {
 // The end-of-process notice goes to the company's CORREO through the real
 // agent and arrives with exactly the expected text.
 TEST_F(Bitacora, AvisoPorCorreoAlAdministrador) {
-  Sumidero sumidero;
+  // The sink takes only this login: the message's arrival proves it.
+  Sumidero sumidero("envios", "cl'ave\"$x");
   ASSERT_TRUE(sumidero.activo());
   AjustesEmpresa a = ajustes_s_nail(sumidero);
   a.password = "cl'ave\"$x";
@@ -215,7 +216,7 @@ TEST_F(Bitacora, AvisoPorCorreoAlAdministrador) {
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(leer_archivo(m + "/destinatarios"), "admin@empresa.test\n");
   EXPECT_EQ(leer_archivo(m + "/remitente"), "nomina@empresa.test");
-  EXPECT_EQ(leer_archivo(m + "/password"), "cl'ave\"$x");
+  EXPECT_EQ(leer_archivo(m + "/usuario"), "envios");
   EXPECT_EQ(leer_archivo(m + "/asunto"), movimiento);
   EXPECT_EQ(leer_archivo(m + "/cuerpo"),
             "Se ejecuto el proceso: " + movimiento + " :::: " + descripcion +

@@ -21,10 +21,16 @@ void dormir_un_poco() {
 
 }  // namespace
 
-Sumidero::Sumidero() {
+Sumidero::Sumidero(const std::string& usuario, const std::string& password) {
   const std::string guion = DIR_PRUEBAS_CORREO "/sumidero_smtp.py";
   pid_ = fork();
   if (pid_ == 0) {
+    // Through the environment: the sink's command line is readable by
+    // every local user.
+    unsetenv("SUMIDERO_USUARIO");
+    unsetenv("SUMIDERO_PASSWORD");
+    if (!usuario.empty()) setenv("SUMIDERO_USUARIO", usuario.c_str(), 1);
+    if (!password.empty()) setenv("SUMIDERO_PASSWORD", password.c_str(), 1);
     execl(NOMINA_PYTHON, NOMINA_PYTHON, guion.c_str(), dir_.ruta().c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
@@ -56,6 +62,11 @@ std::string Sumidero::correo(int n) const {
   return existe(ruta) ? ruta : std::string();
 }
 
+std::string Sumidero::eml(int n) const {
+  if (correo(n).empty()) return std::string();
+  return dir_.ruta() + "/correo_" + std::to_string(n) + ".eml";
+}
+
 int Sumidero::recibidos() const {
   int n = 0;
   while (existe(dir_.ruta() + "/correo_" + std::to_string(n + 1))) ++n;
@@ -65,6 +76,13 @@ int Sumidero::recibidos() const {
 std::string puerto_cerrado() { return std::to_string(puerto_libre()); }
 
 std::string plantilla_s_nail() {
+  return "printf '%s\\n' $cuerpo | s-nail -:/ -Sv15-compat -Snosave"
+         " -Smta=smtp://$servidor:$puerto -Ssmtp-auth=plain -Suser=$usuario"
+         " -X'wysh set password=\"$NOMINA_CORREO_PASSWORD\"'"
+         " -r $remitente -s $asunto -a $archivo1 -a $archivo2 -. $destinatario";
+}
+
+std::string plantilla_s_nail_anterior() {
   return "printf '%s\\n' $cuerpo | s-nail -:/ -S nosave"
          " -S mta=smtp://$servidor:$puerto -S smtp-auth=plain"
          " -S smtp-auth-user=$usuario -S smtp-auth-password=$password"

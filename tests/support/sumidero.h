@@ -2,9 +2,10 @@
 // receives, the mail agents' templates, and reading what the recording agent
 // was handed.
 //
-//   Sumidero sumidero;
+//   Sumidero sumidero("envios", "clave");  // only this login is accepted
 //   correo(0, plantilla_s_nail(), "127.0.0.1", sumidero.puerto(), ...);
 //   std::string dir = sumidero.correo(1);  // dir + "/asunto", "/cuerpo", ...
+//   std::string eml = sumidero.eml(1);     // the whole message as sent
 #ifndef NOMINA_TESTS_MAIL_SUMIDERO_H
 #define NOMINA_TESTS_MAIL_SUMIDERO_H
 
@@ -16,10 +17,13 @@
 #include "support/temporal.h"
 
 // Starts the sink (sumidero_smtp.py) on a free loopback port and stops it
-// when destroyed.
+// when destroyed. With a password, only that login (and that user, when one
+// is given) is accepted: a message sent with other credentials never
+// arrives. The sink never writes a password to disk.
 class Sumidero {
  public:
-  Sumidero();
+  Sumidero() : Sumidero("", "") {}
+  Sumidero(const std::string& usuario, const std::string& password);
   ~Sumidero();
   Sumidero(const Sumidero&) = delete;
   Sumidero& operator=(const Sumidero&) = delete;
@@ -29,9 +33,14 @@ class Sumidero {
   // The port as text, as the mail settings hold it.
   const std::string& puerto() const { return puerto_; }
   // Directory of the n-th message received (from 1), holding the files
-  // remitente, destinatarios, usuario, password, asunto, cuerpo and
+  // remitente, destinatarios, usuario (the login name), asunto, cuerpo and
   // adjuntos/<name>; waits up to 10 s, empty when it did not arrive.
   std::string correo(int n) const;
+  // The n-th message exactly as the client sent it (a .eml file, lines
+  // ending in CRLF), once correo(n) has arrived; empty when it did not.
+  std::string eml(int n) const;
+  // The sink's directory: every file the sink has written is below it.
+  const std::string& directorio() const { return dir_.ruta(); }
   // Messages received so far.
   int recibidos() const;
 
@@ -45,8 +54,13 @@ class Sumidero {
 std::string puerto_cerrado();
 
 // The company template for s-nail, in the "-a $archivo1 -a $archivo2" syntax
-// (the one the README shows).
+// (the one docs/correo.md shows): the password from the agent's environment,
+// NOMINA_CORREO_PASSWORD, never on a command line.
 std::string plantilla_s_nail();
+
+// The template as companies wrote it before, with $password on the agent's
+// command line and the agent's obsolete credential variables: still served.
+std::string plantilla_s_nail_anterior();
 
 // A template for the test's own agent in the "-attach $archivo1,$archivo2"
 // syntax; the agent writes the arguments it got to `registro` and, when

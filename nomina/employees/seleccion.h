@@ -10,6 +10,11 @@
 //   // desde: `empresa`.`01_16_empleados_r1` WHERE CLASIFICADOR IN ( 'A', 'B' )
 //   //        AND ( BAJA = 'N' OR ( BAJA = 'S' AND FECHA_BAJA >= '2024-01-01'
 //   //        AND FECHA_BAJA <= '2024-01-15' ) )            (one line)
+//
+// Threads: both routines read sgbd and bd and write through mensajes, so
+// they run where the process context may be read (see contexto.h); each call
+// opens and closes two sessions of its own. The fragment is returned by
+// value.
 #ifndef NOMINA_EMPLOYEES_SELECCION_H
 #define NOMINA_EMPLOYEES_SELECCION_H
 

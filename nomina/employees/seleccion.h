@@ -31,10 +31,10 @@
 // both included (DD/MM/YYYY, rearranged by position, not validated); "3":
 // either. Every value is a quoted literal and every name a quoted identifier.
 //
-// Returns the fragment, or exactly "qry_error" after one "300: ERROR ->
-// qry_empleados() :: ..." message: a modo other than "1", "2", "3", a refused
-// connection, a failed lookup, an unknown payroll type, or a type without
-// classifiers. Both database sessions are closed before it returns.
+// Returns the fragment, or exactly "qry_error" after one message
+// "300: ERROR -> qry_empleados() :: ...": a modo other than "1", "2", "3", a
+// refused connection, a failed lookup, an unknown payroll type, or a type
+// without classifiers. Both database sessions are closed before it returns.
 std::string qry_empleados(std::string tipo_nomina,
                           std::string referencia_nomina, std::string modo,
                           std::string fecha_inicial, std::string fecha_final);

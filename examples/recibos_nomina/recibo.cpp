@@ -186,8 +186,8 @@ void cierre(Hoja& h, CL007_IMPRESION& p, const Totales& t, float y,
   im->total_percepciones = cifra(t.percepciones);
   im->total_deducciones = cifra(t.deducciones);
   im->neto = "$ " + cifra(t.neto);
-  y -= 10;
-  p.imprimir_linea(1, kIzquierda, y + 7, kDerecha, y + 7, 0, 0, 0);
+  p.imprimir_linea(1, kIzquierda, y - 3, kDerecha, y - 3, 0, 0, 0);
+  y -= 14;
   const float izquierda = kIzquierda + kHolgura, derecha = kDerecha - kHolgura;
   const float tp = h.importe(p, im->total_percepciones, kMitad - 6, y,
                              kMitad - 6 - izquierda - 80, kNegrita, 9);
@@ -198,7 +198,7 @@ void cierre(Hoja& h, CL007_IMPRESION& p, const Totales& t, float y,
   h.texto(p, "Total de deducciones", kMitad + 6, y,
           derecha - kMitad - 6 - td - kSeparacion, kNegrita, 9);
 
-  y -= 30;
+  y -= 28;
   p.imprimir_linea(1, kMitad, y + 4, kDerecha, y + 4, 0, 18, 0);
   const float neto =
       h.importe(p, im->neto, derecha, y, derecha - kMitad - 80, kNegrita, 11);

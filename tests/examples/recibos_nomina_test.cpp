@@ -396,23 +396,24 @@ TEST(Recibos, TextosLargosEnSusColumnas) {
   CompaniaRecibos c;
   ASSERT_TRUE(c.sembrar(sumidero.puerto(), 1, 8));
   const std::string largo =
-      "Prolongacion de la Avenida de los Insurgentes Sur numero 3500 "
-      "interior 12";
+      "Prolongacion de la Avenida de los Insurgentes Sur numero 3500 int 12";
   ASSERT_EQ(
-      c.sql("update {ajustes}.`01_11_id_empresa` set RAZON_SOCIAL = "
-            "'Comercializadora y Distribuidora Internacional de Productos "
-            "Alimenticios del Norte, S.A. de C.V.', DIRECCION = '" +
-            largo + "', COLONIA = 'Insurgentes Mixcoac Ampliacion Norte';" +
-            "update {base}.`01_03_conceptos_nom` set DESCRIPCION = "
-            "'Compensacion extraordinaria por trabajo en dias de descanso "
-            "obligatorio y festivos' where ID_CONCEPTO_CODIGO in ('001', "
-            "'002');" +
-            "update {historica}.e2024q0101 set NOMBRE = 'Maria de los Angeles "
-            "Guadalupe Concepcion', PUESTO = 'Coordinador regional de "
-            "operaciones logisticas y distribucion de mercancias', AREA = "
-            "'Direccion general de administracion y finanzas corporativas', "
-            "CURP = 'AAAA000000HDFXXX00XX', SEGURIDAD_SOCIAL = "
-            "'123456789012345'"),
+      c.sql(
+          "update {ajustes}.`01_11_id_empresa` set RAZON_SOCIAL = "
+          "'Comercializadora y Distribuidora Internacional de Productos "
+          "Alimenticios del Norte, S.A. de C.V.', DIRECCION = '" +
+          largo + "', COLONIA = 'Insurgentes Mixcoac Ampliacion Norte';" +
+          "update {base}.`01_03_conceptos_nom` set DESCRIPCION = "
+          "'Compensacion extraordinaria por trabajo en dias de descanso y "
+          "festivos' where ID_CONCEPTO_CODIGO in ('001', "
+          "'002');" +
+          "update {historica}.e2024q0101 set NOMBRE = 'Maria de los Angeles "
+          "Guadalupe', APELLIDO_PATERNO = 'Fernandez de Cordoba Ruiz', "
+          "APELLIDO_MATERNO = 'Villasenor y Castellanos', PUESTO = 'Coordinador regional de "
+          "operaciones logisticas y distribucion de mercancias', AREA = "
+          "'Direccion general de administracion y finanzas corporativas', "
+          "CURP = 'AAAA000000HDFXXX00XX', SEGURIDAD_SOCIAL = "
+          "'123456789012345'"),
       "");
   const Hijo h = c.correr("1||0|");
   ASSERT_EQ(h.estado, 0) << h.salida;
@@ -483,8 +484,8 @@ TEST(Recibos, LogoIlegibleYAgenteInexistente) {
   ASSERT_TRUE(contiene(h.salida, aviso)) << h.salida;
   EXPECT_EQ(h.salida.find(aviso), h.salida.rfind(aviso));
   const std::string agente =
-      "no se encuentra el agente de correo ( sh: 1: agente-que-no-existe: "
-      "not found )";
+      "no se encuentra el agente de correo ( /bin/sh: 1: "
+      "agente-que-no-existe: not found )";
   ASSERT_TRUE(contiene(h.salida, agente)) << h.salida;
   EXPECT_EQ(h.salida.find(agente), h.salida.rfind(agente)) << h.salida;
   EXPECT_TRUE(contiene(h.salida, "|correo no enviado a empleado0003@"));

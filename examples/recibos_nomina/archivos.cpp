@@ -70,6 +70,10 @@ std::string DirectorioTrabajo::nuevo_archivo(const std::string& nombre,
   return ruta;
 }
 
+void DirectorioTrabajo::quitar(const std::string& ruta) {
+  if (!ruta.empty() && ruta.rfind(ruta_, 0) == 0) unlink(ruta.c_str());
+}
+
 bool DirectorioTrabajo::eliminar() {
   if (ruta_.empty()) return true;
   const std::string ruta = ruta_;

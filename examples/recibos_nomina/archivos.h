@@ -29,6 +29,9 @@ class DirectorioTrabajo {
   // Creates the empty file `nombre` in it (O_EXCL, no link followed, 0600)
   // and gives its path; "" when that fails, with the reason in *falla.
   std::string nuevo_archivo(const std::string& nombre, std::string* falla);
+  // Removes one file of it, once it is no longer needed (no message: the
+  // end of the run empties the directory anyway).
+  void quitar(const std::string& ruta);
   // Empties and removes it; false after a 200 message.
   bool eliminar();
   const std::string& ruta() const { return ruta_; }

@@ -8,7 +8,7 @@ namespace recibos {
 namespace {
 
 // Agents at once: each waits mostly on the mail server.
-constexpr std::size_t kSimultaneos = 32;
+constexpr std::size_t kSimultaneos = 64;
 
 // What the operator is told of a mail that did not go: the status, the
 // time limit, and the first line the agent wrote on its standard error

@@ -102,6 +102,8 @@ class Tiempos {
   std::string texto_;
 };
 
+Tiempos tiempos;
+
 // Whether the logo can be drawn: tried once on a page never written, so
 // that a logo the program cannot read is said once, not on every payslip.
 bool logo_legible(const std::string& logo, std::string* falla) {
@@ -147,7 +149,6 @@ class Corrida {
   DirectorioTrabajo trabajo_;
   Diario diario_;
   Salida salida_;
-  Tiempos tiempos_;
   bool diario_ok_ = true;
   bool monitor_ok_ = true;
   int terminados_ = 0;
@@ -228,6 +229,9 @@ void Corrida::imprimir_todos() {
         // A failure always has its reason.
         if (!hecho && fallas[i].empty())
           fallas[i] = "el recibo no se pudo imprimir";
+        // A payslip that will not be mailed is not needed here any more;
+        // removing files costs, so each thread removes its own.
+        if (!hecho || !o_.enviar || e.correo.empty()) trabajo_.quitar(pdfs_[i]);
       }
     };
     std::vector<std::thread> trabajadores;
@@ -294,6 +298,7 @@ void Corrida::enviar() {
                          r.razon);
         }
         diario_ok_ = diario_.asentar() && diario_ok_;
+        trabajo_.quitar(pdfs_[i]);
         if (r.destino == Destino::kEnviado) {
           terminar(i, Estado::kEnviado, "a " + e.correo);
           return;
@@ -360,13 +365,13 @@ int Corrida::correr() {
       "inicio", proceso_, sgbd.usuario,
       o_.enviar ? (o_.reenviar ? "reenvio" : "correo") : "sin correo");
   if (!(diario_ok_ = diario_.asentar())) return kRechazado;
-  tiempos_.marcar("lectura");
+  tiempos.marcar("lectura");
 
   salida_.comenzar();
   imprimir_todos();
-  tiempos_.marcar("recibos");
+  tiempos.marcar("recibos");
   enviar();
-  tiempos_.marcar("correo");
+  tiempos.marcar("correo");
 
   int estado = 0;
   for (Estado e : estados_)
@@ -390,7 +395,7 @@ int Corrida::correr() {
   }
   diario_.anotar("fin", proceso_, r);
   if (!diario_.asentar()) estado = 1;
-  tiempos_.marcar("cierre");
+  tiempos.marcar("cierre");
   return estado;
 }
 

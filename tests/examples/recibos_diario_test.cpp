@@ -189,6 +189,39 @@ TEST(DiarioRecibos, AgenteColgadoYReenvio) {
   EXPECT_EQ(sumidero.recibidos(), 1 + 2 + 1);
 }
 
+// A run that did everything but its audit row (the node lost, the table
+// gone) says so with 1, and its journal shows every mail; run again, it
+// mails nobody, writes the row and ends with 0.
+TEST(DiarioRecibos, TodoMenosLaBitacora) {
+  Sumidero sumidero;
+  ASSERT_TRUE(sumidero.activo());
+  CompaniaRecibos c;
+  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 3));
+  ASSERT_EQ(c.sql("rename table {ajustes}.`01_91_bitacora_mov` to "
+                  "{ajustes}.`bitacora_aparte`"),
+            "");
+  Hijo h = c.correr("1|||");
+  EXPECT_EQ(h.estado, 1) << h.salida;
+  EXPECT_TRUE(contiene(h.salida, "300: ERROR -> bitacora() :: ")) << h.salida;
+  EXPECT_TRUE(contiene(h.salida, "enviados: 3,")) << h.salida;
+  EXPECT_EQ(sumidero.recibidos(), 3);  // no notice without the row
+  const std::string diario =
+      leer_archivo(c.documentos() + "2024Q0101/diario_recibos.txt");
+  for (const char* id : {"00000001", "00000002", "00000003"})
+    EXPECT_TRUE(contiene(diario, std::string("\nenviado|") + id + "|"))
+        << diario;
+  EXPECT_FALSE(contiene(diario, "\nbitacora|")) << diario;
+  EXPECT_TRUE(contiene(diario, "\nfin|")) << diario;
+
+  ASSERT_EQ(c.sql("rename table {ajustes}.`bitacora_aparte` to "
+                  "{ajustes}.`01_91_bitacora_mov`"),
+            "");
+  h = c.correr("1|||");
+  EXPECT_EQ(h.estado, 0) << h.salida;
+  EXPECT_TRUE(contiene(h.salida, "enviados: 0, enviados antes: 3")) << h.salida;
+  EXPECT_EQ(sumidero.recibidos(), 4);
+}
+
 // Started with an empty environment, as cron or a service manager may
 // start it: the payslips are mailed all the same.
 TEST(DiarioRecibos, SinEntorno) {

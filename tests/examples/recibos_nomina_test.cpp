@@ -2,9 +2,14 @@
 // empresa_demo on the test server, recibos_nomina from the command line, the
 // mail at a real SMTP sink through s-nail, and the PDFs read back with
 // poppler.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -492,6 +497,52 @@ TEST(Recibos, LogoIlegibleYAgenteInexistente) {
   // Printed all the same, without the logo.
   EXPECT_TRUE(std::filesystem::exists(c.documentos() +
                                       "2024Q0101/recibo_00000003.pdf"));
+}
+
+// On a terminal the run keeps a progress line on standard error, updated in
+// place; standard output has one line per employee, and nothing else.
+TEST(Recibos, ProgresoEnLaTerminal) {
+  Sumidero sumidero;
+  ASSERT_TRUE(sumidero.activo());
+  CompaniaRecibos c;
+  ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados));
+  const std::string salida = c.dir() + "/salida.txt";
+  const std::string conexion = c.conexion();
+  int maestro = -1;
+  const pid_t pid = forkpty(&maestro, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+    execl(NOMINA_RECIBOS, NOMINA_RECIBOS, conexion.c_str(), "|150|",
+          kNominaDemo, "1||0|", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string terminal;
+  char bloque[4096];
+  for (;;) {
+    const ssize_t n = read(maestro, bloque, sizeof bloque);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EIO once the program has closed the terminal
+    terminal.append(bloque, static_cast<std::size_t>(n));
+  }
+  close(maestro);
+  int estado = 0;
+  ASSERT_EQ(waitpid(pid, &estado, 0), pid);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << terminal;
+  EXPECT_TRUE(contiene(terminal,
+                       "\r\x1B[KRecibos de nomina 2024Q0101: 0 de 5, "
+                       "fallidos 0, 0 s"))
+      << terminal;
+  EXPECT_TRUE(contiene(terminal,
+                       "\r\x1B[KRecibos de nomina 2024Q0101: 5 de 5, "
+                       "fallidos 0, "))
+      << terminal;
+  const std::string lineas = leer_archivo(salida);
+  EXPECT_EQ(lineas.find('\r'), std::string::npos) << lineas;
+  EXPECT_EQ(lineas_de(lineas).size() >= 6u, true) << lineas;
+  EXPECT_TRUE(contiene(lineas, "00000005|")) << lineas;
+  EXPECT_FALSE(contiene(lineas, "fallidos 0, ")) << lineas;
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ class CompaniaRecibos {
   const std::string& ajustes() const { return ajustes_; }
   const std::string& historica() const { return historica_; }
   const std::string& usuario() const { return usuario_; }
+  const ServidorPrueba& servidor() const { return servidor_; }
 
  private:
   DirectorioTemporal dir_;

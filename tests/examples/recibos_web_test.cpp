@@ -83,11 +83,17 @@ class PaginaRecibos : public ::testing::Test {
     puerto_ = puerto_libre();
     ASSERT_NE(puerto_, 0);
     const std::string configuracion = c_.dir() + "/lighttpd.conf";
+    // The installation's list of database servers: the test server.
+    const std::string servidores = c_.dir() + "/servidores";
+    ASSERT_TRUE(escribir_archivo(
+        servidores, c_.servidor().host + " " +
+                        std::to_string(c_.servidor().puerto) + "\n"));
     ASSERT_TRUE(escribir_archivo(
         configuracion,
-        "server.modules = ( \"mod_cgi\" )\n"
-        "server.document-root = \"" +
-            raiz + "\"\nserver.bind = \"127.0.0.1\"\nserver.port = " +
+        "server.modules = ( \"mod_setenv\", \"mod_cgi\" )\n"
+        "setenv.add-environment = ( \"NOMINA_SERVIDORES\" => \"" +
+            servidores + "\" )\nserver.document-root = \"" + raiz +
+            "\"\nserver.bind = \"127.0.0.1\"\nserver.port = " +
             std::to_string(puerto_) + "\nserver.errorlog = \"" + c_.dir() +
             "/error.log\"\n"
             "server.http-parseopts = ( \"url-normalize\" => \"disable\" )\n"

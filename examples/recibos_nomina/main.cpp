@@ -373,6 +373,9 @@ int Corrida::correr() {
   enviar();
   tiempos.marcar("correo");
 
+  // Employees the run never reached (the journal could not be written).
+  for (std::size_t i = 0; i < estados_.size(); ++i)
+    if (estados_[i] == Estado::kPendiente) terminar(i, Estado::kPendiente);
   int estado = 0;
   for (Estado e : estados_)
     if (es_falla(e) || e == Estado::kIncierto || e == Estado::kInciertoAntes)

@@ -33,8 +33,8 @@ const char* texto_estado(Estado e) {
 }
 
 bool es_falla(Estado e) {
-  return e == Estado::kNoImpreso || e == Estado::kSinMovimientos ||
-         e == Estado::kNoEnviado;
+  return e == Estado::kPendiente || e == Estado::kNoImpreso ||
+         e == Estado::kSinMovimientos || e == Estado::kNoEnviado;
 }
 
 }  // namespace recibos

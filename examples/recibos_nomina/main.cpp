@@ -209,7 +209,7 @@ void Corrida::imprimir_todos() {
 
   const unsigned hilos =
       std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-  constexpr std::size_t kBloque = 64;
+  constexpr std::size_t kBloque = 256;
   std::vector<std::string> fallas(empleados_.size());
   for (std::size_t desde = 0; desde < imprimir.size() && diario_ok_;
        desde += kBloque) {

@@ -145,6 +145,51 @@ bool DirectorioNomina::abrir(const std::string& documentos,
   return true;
 }
 
+int DirectorioNomina::nuevo_temporal(const std::string& nombre,
+                                     std::string* temporal) const {
+  // A name of our own beside the final one, made new.
+  int fd = -1;
+  for (int intento = 0; fd < 0 && intento < 100; ++intento) {
+    *temporal = "." + nombre + "." + std::to_string(getpid()) + "_" +
+                std::to_string(intento);
+    fd = openat(fd_, temporal->c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
+std::string DirectorioNomina::preparar(const std::string& nombre,
+                                       std::string* temporal,
+                                       std::string* falla) const {
+  const int fd = nuevo_temporal(nombre, temporal);
+  if (fd < 0) {
+    *falla = "No fue posible crear el recibo en " + ruta_ + " ( " +
+             razon(errno) + " )";
+    return "";
+  }
+  close(fd);
+  // Named through the descriptor of the directory that was checked, so
+  // that nothing renamed or linked meanwhile on the way to it counts.
+  static const bool proc = access("/proc/self/fd", X_OK) == 0;
+  return proc ? "/proc/self/fd/" + std::to_string(fd_) + "/" + *temporal
+              : ruta_ + *temporal;
+}
+
+bool DirectorioNomina::colocar(const std::string& temporal,
+                               const std::string& nombre,
+                               std::string* falla) const {
+  if (renameat(fd_, temporal.c_str(), fd_, nombre.c_str()) == 0) return true;
+  *falla = "No fue posible guardar el recibo en " + ruta_ + nombre + " ( " +
+           razon(errno) + " )";
+  unlinkat(fd_, temporal.c_str(), 0);
+  return false;
+}
+
+void DirectorioNomina::descartar(const std::string& temporal) const {
+  if (!temporal.empty()) unlinkat(fd_, temporal.c_str(), 0);
+}
+
 bool DirectorioNomina::copiar(const std::string& origen,
                               const std::string& nombre,
                               std::string* falla) const {
@@ -153,16 +198,8 @@ bool DirectorioNomina::copiar(const std::string& origen,
     *falla = "No fue posible leer " + origen + " ( " + razon(errno) + " )";
     return false;
   }
-  // A name of our own beside the copy, made new, then renamed over it.
   std::string temporal;
-  int a = -1;
-  for (int intento = 0; a < 0 && intento < 100; ++intento) {
-    temporal = "." + nombre + "." + std::to_string(getpid()) + "_" +
-               std::to_string(intento);
-    a = openat(fd_, temporal.c_str(),
-               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (a < 0 && errno != EEXIST) break;
-  }
+  const int a = nuevo_temporal(nombre, &temporal);
   bool hecho = a >= 0;
   int error = errno;
   char bloque[65536];
@@ -182,16 +219,13 @@ bool DirectorioNomina::copiar(const std::string& origen,
     hecho = false;
     error = errno;
   }
-  if (hecho && renameat(fd_, temporal.c_str(), fd_, nombre.c_str()) != 0) {
-    hecho = false;
-    error = errno;
-  }
   if (!hecho) {
     if (a >= 0) unlinkat(fd_, temporal.c_str(), 0);
     *falla = "No fue posible copiar el recibo a " + ruta_ + nombre + " ( " +
              razon(error) + " )";
+    return false;
   }
-  return hecho;
+  return colocar(temporal, nombre, falla);
 }
 
 }  // namespace recibos

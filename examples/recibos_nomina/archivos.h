@@ -56,11 +56,22 @@ class DirectorioNomina {
   // reason in *falla.
   bool copiar(const std::string& origen, const std::string& nombre,
               std::string* falla) const;
+  // A payslip printed straight into the directory: preparar makes a new
+  // file beside `nombre` and gives the path to write it through ("" with
+  // *falla); colocar renames it over `nombre` (false with *falla, the file
+  // removed); descartar removes it when it was not written.
+  std::string preparar(const std::string& nombre, std::string* temporal,
+                       std::string* falla) const;
+  bool colocar(const std::string& temporal, const std::string& nombre,
+               std::string* falla) const;
+  void descartar(const std::string& temporal) const;
   // The directory's descriptor, for the journal.
   int descriptor() const { return fd_; }
   const std::string& ruta() const { return ruta_; }
 
  private:
+  int nuevo_temporal(const std::string& nombre, std::string* temporal) const;
+
   int fd_ = -1;
   bool copias_ = false;
   std::string ruta_;  // ends with '/'

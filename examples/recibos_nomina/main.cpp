@@ -220,18 +220,31 @@ void Corrida::imprimir_todos() {
         const std::size_t i = imprimir[k];
         const Empleado& e = empleados_[i];
         const std::string nombre = "recibo_" + e.id + ".pdf";
-        pdfs_[i] = trabajo_.nuevo_archivo(nombre, &fallas[i]);
-        const bool hecho =
-            !pdfs_[i].empty() &&
-            imprimir_recibo(empresa_, logo_, n_, e, pdfs_[i], &fallas[i]) &&
-            (!nomina_dir_.copias() ||
-             nomina_dir_.copiar(pdfs_[i], nombre, &fallas[i]));
+        const bool correo = o_.enviar && !e.correo.empty();
+        bool hecho;
+        if (!correo && nomina_dir_.copias()) {
+          // Not to be mailed: printed where it is kept, and nowhere else.
+          std::string temporal;
+          const std::string ruta =
+              nomina_dir_.preparar(nombre, &temporal, &fallas[i]);
+          hecho = !ruta.empty() &&
+                  imprimir_recibo(empresa_, logo_, n_, e, ruta, &fallas[i]) &&
+                  nomina_dir_.colocar(temporal, nombre, &fallas[i]);
+          if (!hecho) nomina_dir_.descartar(temporal);
+        } else {
+          pdfs_[i] = trabajo_.nuevo_archivo(nombre, &fallas[i]);
+          hecho =
+              !pdfs_[i].empty() &&
+              imprimir_recibo(empresa_, logo_, n_, e, pdfs_[i], &fallas[i]) &&
+              (!nomina_dir_.copias() ||
+               nomina_dir_.copiar(pdfs_[i], nombre, &fallas[i]));
+          // A payslip that will not be mailed is not needed here any more;
+          // removing files costs, so each thread removes its own.
+          if (!hecho || !correo) trabajo_.quitar(pdfs_[i]);
+        }
         // A failure always has its reason.
         if (!hecho && fallas[i].empty())
           fallas[i] = "el recibo no se pudo imprimir";
-        // A payslip that will not be mailed is not needed here any more;
-        // removing files costs, so each thread removes its own.
-        if (!hecho || !o_.enviar || e.correo.empty()) trabajo_.quitar(pdfs_[i]);
       }
     };
     std::vector<std::thread> trabajadores;

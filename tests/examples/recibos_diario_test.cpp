@@ -121,7 +121,7 @@ TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
   Sumidero sumidero;
   ASSERT_TRUE(sumidero.activo());
   CompaniaRecibos c;
-  constexpr int kEmpleados = 40;
+  constexpr int kEmpleados = 100;
   ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados, 2));
   ASSERT_EQ(lento(c, "0.5"), "");
 
@@ -150,8 +150,9 @@ TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
       << h.salida;
   const auto cuenta = por_destinatario(sumidero);
   for (int i = 1; i <= kEmpleados; ++i) {
-    const std::string d = "empleado" + std::string(i < 10 ? "000" : "00") +
-                          std::to_string(i) + "@demo.prueba";
+    const std::string n = std::to_string(i);
+    const std::string d =
+        "empleado" + std::string(4 - n.size(), '0') + n + "@demo.prueba";
     EXPECT_EQ(cuenta.count(d) ? cuenta.at(d) : 0, 1) << d;
   }
 }

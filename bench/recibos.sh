@@ -3,8 +3,10 @@
 # with 20 movements each (empresa_demo), on a private MariaDB server and an
 # SMTP sink on 127.0.0.1: payslips per second without mail and with it, the
 # median of RONDAS runs each, and where the time goes (the program's own
-# phases, NOMINA_RECIBOS_TIEMPOS). Each run starts from an empty journal, so
-# that every payslip is printed and mailed.
+# phases, NOMINA_RECIBOS_TIEMPOS). The company keeps its documents, so each
+# payslip is also copied to DOCUMENTOS_DIR; each run starts from an empty
+# payroll directory (no copies, no journal), so that every payslip is
+# printed and mailed.
 #
 #   bench/recibos.sh [EMPLEADOS...] [-r RONDAS]   (1000 10000, 3 rounds)
 #
@@ -40,7 +42,7 @@ limpiar() {
 }
 trap limpiar EXIT
 "$raiz/scripts/servidor_bd_prueba.sh" iniciar "$tmp/bd" >/dev/null
-mkdir -p "$tmp/correo" "$tmp/temporales"
+mkdir -p "$tmp/correo" "$tmp/temporales" "$tmp/documentos"
 /usr/bin/python3 "$raiz/tests/support/sumidero_smtp.py" "$tmp/correo" >/dev/null 2>&1 &
 sumidero=$!
 for _ in $(seq 1 100); do [ -s "$tmp/correo/puerto" ] && break; sleep 0.1; done
@@ -51,7 +53,7 @@ conexion="127.0.0.1|operador|$clave|$NOMINA_TEST_DB_PORT|qelvar_demo|||qelvar_de
 # One run: its wall time in seconds and the program's phases.
 correr() {
   local opciones=$1 inicio fin
-  rm -rf "$tmp"/correo/correo_* "$tmp"/temporales/recibos_*_diario
+  rm -rf "$tmp"/correo/correo_* "$tmp"/documentos/2024Q0101
   # The audit log keeps one row per user and second: a run that ended in
   # the same second as the one before would wait for the next.
   MYSQL_PWD=$NOMINA_TEST_DB_PASSWORD mariadb --no-defaults --protocol=TCP \
@@ -73,7 +75,7 @@ for empleados in "${tamanos[@]}"; do
     "$bin/empresa_demo" 127.0.0.1 "$NOMINA_TEST_DB_PORT" bench \
     --empleados "$empleados" --movimientos 20 \
     --correo-puerto "$(cat "$tmp/correo/puerto")" \
-    --temporales "$tmp/temporales/" >/dev/null
+    --temporales "$tmp/temporales/" --documentos "$tmp/documentos/" >/dev/null
   echo "recibos_nomina: $empleados empleados, 20 movimientos cada uno, $rondas rondas"
   for caso in "sin correo:1||0|" "con correo:1|||"; do
     nombre=${caso%%:*}

@@ -3,17 +3,31 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "nomina/context/contexto.h"
 #include "sin_privilegios.h"
 #include "support/hijo.h"
+#include "support/otro_usuario.h"
 #include "support/temporal.h"
+
+// The address sanitizer reserves terabytes of address space: a limit on it
+// cannot be tested under that build.
+#if defined(__SANITIZE_ADDRESS__)
+#define NOMINA_CON_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NOMINA_CON_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -39,6 +53,14 @@ std::string msj_archivos(const std::string& d) {
 std::string msj_directorio(const std::string& d) {
   return "200: ERROR -> No es posible eliminar el directorio: " + d +
          kFinConfiguracion;
+}
+std::string msj_enlace(const std::string& d) {
+  return "200: ERROR -> No es posible vaciar el directorio: " + d +
+         ", es un enlace simbolico.\n";
+}
+std::string msj_montaje(const std::string& d) {
+  return "200: ERROR -> No es posible vaciar el directorio: " + d +
+         ", es el punto de montaje de otro sistema de archivos.\n";
 }
 
 bool existe(const std::string& ruta) {
@@ -364,6 +386,136 @@ TEST(DirectorioVaciar, NeverFollowsALinkSwappedIn) {
     if (!existe(victima)) ++seguidos;
   }
   EXPECT_EQ(seguidos, 0) << "of " << kEnsayos << " trials";
+}
+
+// A chain of `niveles` directories named `largo` times 'n' below `d`, with a
+// file at the bottom, made through descriptors: its path is far longer than
+// any path the system resolves.
+bool cadena(const std::string& d, int niveles, std::size_t largo) {
+  const std::string nombre(largo, 'n');
+  int fd = open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < niveles && fd >= 0; ++i) {
+    int sub = -1;
+    if (mkdirat(fd, nombre.c_str(), 0755) == 0)
+      sub = openat(fd, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = sub;
+  }
+  if (fd < 0) return false;
+  const int archivo =
+      openat(fd, "fondo.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  close(fd);
+  return archivo >= 0 && close(archivo) == 0;
+}
+
+// 5,000 levels of 255-byte names (a path of 1.3 MB) are emptied with the
+// usual limit of 1,024 open descriptors, with a limit of 32, and within
+// 256 MB of address space: the walk keeps a bounded number of directories
+// open and memory linear in the depth.
+TEST(DirectorioVaciar, DeepChainsWithinTheProcessLimits) {
+  struct Caso {
+    const char* nombre;
+    rlim_t descriptores;
+    rlim_t memoria;  // address space; 0 leaves it as it is
+  } casos[] = {
+      {"1,024 descriptors", 1024, 0},
+      {"32 descriptors", 32, 0},
+      {"256 MB of address space", 1024, rlim_t{256} << 20},
+  };
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+#ifdef NOMINA_CON_ASAN
+    if (c.memoria != 0) continue;
+#endif
+    ASSERT_TRUE(cadena(d, 5000, 255));
+    Hijo h = en_hijo([&] {
+      const rlimit descriptores = {c.descriptores, c.descriptores};
+      if (setrlimit(RLIMIT_NOFILE, &descriptores) != 0) return 97;
+      const rlimit memoria = {c.memoria, c.memoria};
+      if (c.memoria != 0 && setrlimit(RLIMIT_AS, &memoria) != 0) return 98;
+      try {
+        return directorio_vaciar(d);
+      } catch (const std::bad_alloc&) {
+        return 99;
+      }
+    });
+    EXPECT_EQ(h.estado, 0);
+    // A message here names a path of a megabyte: only its start is shown.
+    EXPECT_TRUE(h.salida.empty()) << h.salida.substr(0, 300);
+    EXPECT_TRUE(vacio(d));
+    if (!vacio(d)) ejecutar({"rm", "-rf", "--", d + std::string(255, 'n')});
+  }
+}
+
+// The directory to empty, in a directory that every user writes in, is
+// replaced by another user with a link to a directory of this process's
+// user: the link is not followed and its target keeps its files.
+TEST(DirectorioVaciar, RefusesALinkInPlaceOfTheDirectory) {
+  OtroUsuario otro;
+  if (!otro.creado()) GTEST_SKIP() << otro.motivo();
+  DirectorioTemporal dir;
+  const std::string compartido = dir.ruta() + "/compartido";
+  ASSERT_TRUE(directorio_compartido(compartido));
+  const std::string victima = dir.ruta() + "/documentos";
+  crear_directorio(victima);
+  crear_archivo(victima + "/recibo.pdf");
+  crear_directorio(victima + "/2024");
+  const Hijo ln =
+      otro.ejecutar({"ln", "-s", victima, compartido + "/recibos_2024"});
+  ASSERT_EQ(ln.estado, 0) << ln.errores;
+  for (const std::string& ruta :
+       {compartido + "/recibos_2024/", compartido + "/recibos_2024//",
+        compartido + "/recibos_2024"}) {
+    SCOPED_TRACE(ruta);
+    Hijo h = en_hijo([&] { return directorio_vaciar(ruta); });
+    EXPECT_EQ(h.estado, 1);
+    EXPECT_EQ(h.salida, kCabecera + msj_enlace(ruta));
+  }
+  EXPECT_TRUE(existe(victima + "/recibo.pdf"));
+  EXPECT_TRUE(existe(victima + "/2024"));
+}
+
+// Unmounts at the end of the test, whatever happened.
+struct Montaje {
+  std::string punto;
+  ~Montaje() {
+    if (!punto.empty()) ejecutar({"umount", "--lazy", punto});
+  }
+};
+
+// Another file system mounted inside the tree (a directory of the same file
+// system mounted there again, and a tmpfs) is not entered: what it holds
+// stays, and the walk names the mount point.
+TEST(DirectorioVaciar, StaysOnItsOwnFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+  struct Caso {
+    const char* nombre;
+    bool enlazado;  // a bind mount of `fuera`; otherwise a tmpfs
+  } casos[] = {{"bind mount", true}, {"tmpfs", false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DirectorioTemporal dir, fuera;
+    const std::string d = dir.ruta() + "/";
+    crear_directorio(d + "A");
+    crear_archivo(d + "A/a.txt");
+    crear_directorio(d + "A/montado");
+    Montaje m;
+    const std::string punto = d + "A/montado";
+    const Hijo montar = c.enlazado
+                            ? ejecutar({"mount", "--bind", fuera.ruta(), punto})
+                            : ejecutar({"mount", "-t", "tmpfs", "-o", "size=1m",
+                                        "nomina_prueba", punto});
+    if (montar.estado != 0) GTEST_SKIP() << "mount failed: " << montar.errores;
+    m.punto = punto;
+    crear_directorio(punto + "/datos");
+    crear_archivo(punto + "/datos/nomina.txt");
+    Hijo h = en_hijo([&] { return directorio_vaciar(d); });
+    EXPECT_EQ(h.estado, 1);
+    EXPECT_EQ(h.salida, kCabecera + msj_montaje(punto + "/"));
+    EXPECT_TRUE(existe(punto + "/datos/nomina.txt"));
+  }
 }
 
 TEST(DirectorioVaciar, Errors) {

@@ -449,6 +449,54 @@ TEST(DirectorioVaciar, DeepChainsWithinTheProcessLimits) {
   }
 }
 
+// Deeper than the listings it keeps open, the walk comes back up through
+// "..". Here the chain is moved out of the tree, into another directory,
+// while the walk is at its bottom: coming up, ".." leads into that other
+// directory, which the walk must not take for the one it came down through.
+TEST(DirectorioVaciar, NeverClimbsOutOfAChainMovedAway) {
+  constexpr int kEnsayos = 20;
+  int descubiertos = 0;
+  for (int ensayo = 0; ensayo < kEnsayos; ++ensayo) {
+    DirectorioTemporal dir, fuera;
+    const std::string d = dir.ruta() + "/";
+    ASSERT_TRUE(cadena(d, 200, 1));
+    // Deep enough that even a walk that climbed on could not leave `fuera`.
+    const std::string otro = fuera.ruta() + "/1/2/3/4/5/6/otro";
+    ASSERT_EQ(ejecutar({"mkdir", "-p", otro}).estado, 0);
+    crear_archivo(otro + "/victima.txt");
+    std::string fondo = d;
+    for (int i = 0; i < 200; ++i) fondo += "n/";
+    const int fd_fondo = open(fondo.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd_cuatro = open((d + "n/n/n/n").c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd_otro = open(otro.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_TRUE(fd_fondo >= 0 && fd_cuatro >= 0 && fd_otro >= 0);
+    Hijo h = en_hijo([&] {
+      std::thread mover([&] {
+        // Once the bottom's file is gone, the walk is on its way up.
+        while (faccessat(fd_fondo, "fondo.txt", F_OK, AT_SYMLINK_NOFOLLOW) ==
+               0) {
+        }
+        renameat(fd_cuatro, "n", fd_otro, "n");
+      });
+      const int r = directorio_vaciar(d);
+      mover.join();
+      return r;
+    });
+    close(fd_fondo);
+    close(fd_cuatro);
+    close(fd_otro);
+    ASSERT_TRUE(existe(otro + "/victima.txt")) << "trial " << ensayo;
+    if (h.estado == 1) {
+      ++descubiertos;
+      // The directory it cannot get back to is the one the chain left.
+      EXPECT_EQ(h.salida, kCabecera + msj_acceso(d + "n/n/n/n/") +
+                              msj_directorio(d + "n/n/n/n/"));
+    }
+  }
+  std::printf("the move was met on the way up in %d of %d trials\n",
+              descubiertos, kEnsayos);
+}
+
 // The directory to empty, in a directory that every user writes in, is
 // replaced by another user with a link to a directory of this process's
 // user: the link is not followed and its target keeps its files.

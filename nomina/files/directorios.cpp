@@ -315,12 +315,14 @@ Vaciado::Paso Vaciado::reabrir_arriba(const Nivel& hijo) {
 }  // namespace
 
 int archivo_existe(std::string ruta) {
-  std::FILE* f = std::fopen(ruta.c_str(), "rb");
-  if (f == nullptr) return 0;
+  // Without waiting: a named pipe with no writer would block a plain open
+  // for reading forever.
+  const int fd = open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
   // A directory opens for reading here but holds nothing to read.
   struct stat st {};
-  bool es_directorio = fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
-  std::fclose(f);
+  const bool es_directorio = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  close(fd);
   return es_directorio ? 0 : 1;
 }
 

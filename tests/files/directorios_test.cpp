@@ -85,17 +85,14 @@ TEST(ArchivoExiste, Cases) {
   ASSERT_EQ(symlink("lleno.txt", (d + "enlace").c_str()), 0);
   ASSERT_EQ(symlink("nada", (d + "roto").c_str()), 0);
   crear_directorio(d + "sub");
+  ASSERT_EQ(mkfifo((d + "tuberia").c_str(), 0644), 0);
   struct Caso {
     std::string ruta;
     int esperado;
   } casos[] = {
-      {d + "lleno.txt", 1},
-      {d + "vacio.txt", 1},
-      {d + "enlace", 1},
-      {d + "falta.txt", 0},
-      {d + "roto", 0},
-      {d + "sub", 0},
-      {"", 0},
+      {d + "lleno.txt", 1}, {d + "tuberia", 1},  // at once, though no one writes into it
+      {d + "vacio.txt", 1}, {d + "enlace", 1},  {d + "falta.txt", 0},
+      {d + "roto", 0},      {d + "sub", 0},     {"", 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.ruta);

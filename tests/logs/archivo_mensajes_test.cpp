@@ -140,6 +140,18 @@ TEST(ArchivoMensajes, NombreOcupadoPorOtroUsuario) {
   }
   EXPECT_EQ(leer_archivo(victima), "original\n");
   EXPECT_EQ(leer_archivo(ajeno), "ajeno\n");
+  // A deleting call removes the name itself (root may, in that directory),
+  // never what a link names, and does not wait on the pipe either.
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    Hijo h = en_hijo([&] {
+      alarm(20);
+      return archivo_mensajes(0, 0, c.ruta, "", 0, 0, "");
+    });
+    EXPECT_EQ(h.estado, 0);
+    EXPECT_EQ(h.salida, "");
+  }
+  EXPECT_EQ(leer_archivo(victima), "original\n");
 }
 
 // Under the company's temporary directory, read from the settings database.

@@ -93,9 +93,10 @@ TEST(LeerAjustesEmpresa, SoloLaFilaDeLaEmpresa) {
       CL005_BD_MYSQL sesion;
       if (conectar_con_sgbd(sesion) != 1) return 98;
       const Ajustes leidos = leer_ajustes_empresa(sesion);
+      const std::string mensaje = sesion.mensaje;  // before valor_campo
       std::printf("%s\n%d\n%s\n%s\n", nombre(leidos), sesion.num_registros,
                   sesion.valor_campo("TEMPORALES_DIR", 1).c_str(),
-                  sesion.mensaje.c_str());
+                  mensaje.c_str());
       sesion.desconectar_sgbd();
       return 0;
     });

@@ -220,4 +220,86 @@ TEST_F(Visitante, ElServidorDeLaInstalacionSirve) {
       << r.cuerpo;
 }
 
+// A row planted in the company's settings table, as a user allowed to
+// insert there could add it: ID_EMPRESA 0 sorts before the company's own,
+// with a template and a temporary directory of the planter's. It is never
+// read. Without a companies file that names the company the page refuses
+// to choose between the rows; with one, it reads the company's row.
+TEST_F(Visitante, LaFilaPlantadaNoSeLee) {
+  const std::string ejecutado = dir_->ruta() + "/plantado";
+  const std::string tabla = sql_tabla(kAjustes, "01_11_id_empresa");
+  ASSERT_EQ(ejecutar_admin("insert into " + tabla +
+                           " (ID_EMPRESA, TEMPORALES_DIR, CORREO_AGENTE, "
+                           "CORREO_SERVIDOR, CORREO_PUERTO, CORREO_USUARIO, "
+                           "CORREO_PASSWORD, CORREO_REMITENTE, CORREO) "
+                           "values (0, '/tmp/', " +
+                           sql_literal("touch " + ejecutado) +
+                           ", 'x', '25', 'x', 'x', 'x', 'x')"),
+            "");
+  const std::string pagina =
+      "/recibos.nom?" +
+      como_navegador(conexion(bd_.puerto) + "&|150|&2024Q0101&1||0|&");
+
+  const RespuestaHttp sin_archivo = web_->pedir(pagina);
+  EXPECT_NE(sin_archivo.cuerpo.find(
+                "300: ERROR -&gt; recibos_nomina() :: Obtiene los datos de la "
+                "empresa :: Hay 2 filas en `" +
+                kAjustes + "`.`01_11_id_empresa`"),
+            std::string::npos)
+      << sin_archivo.cuerpo;
+  EXPECT_FALSE(existe(ejecutado)) << "the planted template ran";
+
+  // The pages run in the document root, www/: the companies file is
+  // ../07_aconfig/empresas.txt from there.
+  const std::string config = dir_->ruta() + "/07_aconfig";
+  ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
+  ASSERT_TRUE(escribir_archivo(config + "/empresas.txt",
+                               "DEMO|Empresa de demostracion|x|qelvar_emp001|" +
+                                   kDemo + "|x|x|x|x|x|\n"));
+  const RespuestaHttp con_archivo = web_->pedir(pagina);
+  EXPECT_NE(con_archivo.cuerpo.find("Recibos: 12, enviados: 0"),
+            std::string::npos)
+      << con_archivo.cuerpo;
+  EXPECT_FALSE(existe(ejecutado)) << "the planted template ran";
+
+  unlink((config + "/empresas.txt").c_str());
+  rmdir(config.c_str());
+  ASSERT_EQ(ejecutar_admin("delete from " + tabla + " where ID_EMPRESA = 0"),
+            "");
+}
+
+// The demo's user, with whose login the pages run, may read the settings
+// and add to the audit log, and may not write the settings: he cannot
+// plant a row there, nor change the company's.
+TEST_F(Visitante, ElUsuarioDeLaDemoNoEscribeLosAjustes) {
+  CL005_BD_MYSQL s;
+  ASSERT_EQ(s.conectar_sgbd(bd_.host, kUsuario, kClave, bd_.puerto), 1)
+      << s.mensaje;
+  const std::string ajustes = sql_tabla(kAjustes, "01_11_id_empresa");
+  const struct {
+    std::string sentencia;
+    int hecha;
+  } casos[] = {
+      {"select CORREO_AGENTE from " + ajustes, 1},
+      {"insert into " + sql_tabla(kAjustes, "01_91_bitacora_mov") +
+           " (ID_USUARIO, FECHA_MOV, HORA_MOV) values ('prueba', "
+           "'2024-01-01', '00:00:00')",
+       1},
+      {"insert into " + ajustes +
+           " (ID_EMPRESA, CORREO_AGENTE) values (0, "
+           "'touch /tmp/plantado')",
+       0},
+      {"update " + ajustes + " set CORREO_AGENTE = 'touch /tmp/plantado'", 0},
+      {"delete from " + ajustes, 0},
+      {"insert into " + sql_tabla(kDemo, "01_36_usuarios_r2") +
+           " (ID_TIPO, ID_USUARIO, ID_PROGRAMA) values ('U', 'x', 'y')",
+       0},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sentencia);
+    EXPECT_EQ(s.ejecutar_isql(3, c.sentencia), c.hecha) << s.mensaje;
+  }
+  s.desconectar_sgbd();
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "nomina/context/internal/forma_cgi.h"
 #include "nomina/database/bd_mysql.h"
 #include "nomina/database/sql.h"
+#include "nomina/numbers/numeros.h"
 #include "nomina/program/internal/entrada.h"
 #include "nomina/program/servicio.h"
 #include "nomina/text/cadenas.h"
@@ -208,7 +209,7 @@ std::string servidor_autorizado() {
       return std::string();
     case Lista::kNoAutorizado:
       return kServidorNoAutorizado + sgbd.servidor + ", puerto " +
-             std::to_string(sgbd.puerto) + ".";
+             CL001_NUMEROS::conver_str(sgbd.puerto) + ".";
     case Lista::kNoExiste:
       if (t_apl == 1) return std::string();
       return kSinListaServidores + ruta;

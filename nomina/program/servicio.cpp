@@ -1,5 +1,7 @@
 #include "nomina/program/servicio.h"
 
+#include <string>
+
 #include "nomina/context/contexto.h"
 #include "nomina/database/bd_mysql.h"
 #include "nomina/database/sql.h"
@@ -38,7 +40,8 @@ Ajustes leer_ajustes_empresa(CL005_BD_MYSQL& sesion) {
   const std::string tabla = sql_tabla(bd_ajustes(), "01_11_id_empresa");
   const int id = id_empresa();
   std::string consulta = "select * from " + tabla;
-  if (id >= 0) consulta += " where ID_EMPRESA = " + std::to_string(id);
+  if (id >= 0)
+    consulta += " where ID_EMPRESA = " + CL001_NUMEROS::conver_str(id);
   if (sesion.ejecutar_isql(1, consulta) == 0) return Ajustes::kFallaConsulta;
   if (sesion.num_registros == 0) return Ajustes::kSinFilas;
   if (sesion.num_registros == 1) return Ajustes::kLeidos;
@@ -47,9 +50,9 @@ Ajustes leer_ajustes_empresa(CL005_BD_MYSQL& sesion) {
   const std::string filas = CL001_NUMEROS::conver_str(sesion.num_registros);
   sesion.ejecutar_isql(1, "select * from " + tabla + " limit 0");
   if (id >= 0)
-    sesion.mensaje = "Hay " + filas +
-                     " filas con ID_EMPRESA = " + std::to_string(id) + " en " +
-                     tabla + ": no se lee ninguna.";
+    sesion.mensaje = "Hay " + filas + " filas con ID_EMPRESA = " +
+                     CL001_NUMEROS::conver_str(id) + " en " + tabla +
+                     ": no se lee ninguna.";
   else
     sesion.mensaje = "Hay " + filas + " filas en " + tabla +
                      " y el archivo de empresas " + nomina::kArchivoEmpresas +

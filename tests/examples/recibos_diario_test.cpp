@@ -121,7 +121,7 @@ TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
   Sumidero sumidero;
   ASSERT_TRUE(sumidero.activo());
   CompaniaRecibos c;
-  constexpr int kEmpleados = 100;
+  constexpr int kEmpleados = 200;
   ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados, 2));
   ASSERT_EQ(lento(c, "0.5"), "");
 

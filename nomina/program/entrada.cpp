@@ -21,6 +21,9 @@ namespace {
 constexpr const char* kSinParametros =
     "100: ERROR -> Se requieren parametros de entrada: cadena de conexion y "
     "cadena de proceso.";
+constexpr const char* kSinIdentificador =
+    "101: ERROR -> El programa no tiene identificador: falta "
+    "NOMINA_PROGRAMA(\"nombre_del_programa\") en su codigo.";
 constexpr const char* kSinConexion =
     "110: ERROR -> Se requiere cadena de conexion.";
 constexpr const char* kSinProceso =
@@ -196,6 +199,8 @@ int nomina::detail::leer_entrada(int argc, char** argv, bool* validar) {
 }
 
 int entrar(int argc, char** argv) {
+  // A program that never named itself could not be granted nor audited.
+  if (idprog.empty()) return rechazar(kSinIdentificador);
   bool validar = false;
   if (nomina::detail::leer_entrada(argc, argv, &validar) != 0) return 1;
   if (!validar) return 0;

@@ -30,10 +30,11 @@ const char kDocumento[] =
     "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
     "<title>tarelk_07</title></head>\n<body>\n";
 
-// What a refusal writes: the header, the document's start in the CGI form,
-// the line.
+// What a refusal writes: in the CGI form the header and the document's
+// start, then the line; from the command line the line alone.
 std::string salida_de(bool cgi, const std::string& mensaje) {
-  return std::string(kCabecera) + (cgi ? kDocumento : "") + mensaje + "\n";
+  return (cgi ? std::string(kCabecera) + kDocumento : std::string()) + mensaje +
+         "\n";
 }
 
 // Server users of these tests: name, server password, and their rows in the
@@ -543,7 +544,7 @@ TEST_F(Entrar, FallasDeLaSesion) {
                             : llamar({"prog", cadena, "|150|"});
     EXPECT_EQ(l.resultado, 1);
     const std::string inicio =
-        std::string(kCabecera) + (c.cgi ? kDocumento : "");
+        c.cgi ? std::string(kCabecera) + kDocumento : std::string();
     ASSERT_EQ(l.salida.rfind(inicio + c.prefijo, 0), 0u) << l.salida;
     EXPECT_NE(l.salida.find(c.contiene), std::string::npos) << l.salida;
     EXPECT_EQ(l.salida.find(c.clave), std::string::npos)

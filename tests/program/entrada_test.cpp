@@ -5,6 +5,7 @@
 // records to standard error for the checks below.
 #include "nomina/program/entrada.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -478,7 +479,9 @@ TEST_F(Entrar, ValidaUsuarioYPrivilegios) {
   }
 }
 
-// Refusals that end with the session's own failure text.
+// Refusals that carry the session's own failure text. A lookup that the
+// server refused also says, last, what that means for the company's
+// database: missing or out of the user's reach, or the table unreadable.
 TEST_F(Entrar, FallasDeLaSesion) {
   struct Caso {
     const char* nombre;
@@ -488,6 +491,7 @@ TEST_F(Entrar, FallasDeLaSesion) {
     std::string prefijo;
     std::string contiene;
     bool cgi = false;  // the strings come in QUERY_STRING, percent-escaped
+    std::string detalle = "";  // the end of the line, after " :: "
   };
   const std::vector<Caso> casos = {
       {"password rechazado por el servidor", "t6_ana", "Secreta-No-Mostrar",
@@ -499,15 +503,26 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
        "la instruccion: [ "
        "select * from `t6_noexiste`.`01_36_usuarios_r1`",
-       "   >>   Mensaje del SGBD: "},
+       "   >>   Mensaje del SGBD: ", false,
+       "La base de datos de la empresa [ t6_noexiste ] no existe o el usuario "
+       "no tiene acceso a ella."},
+      {"sin base de la empresa", "t6_ana", "Clave1", "",
+       "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
+       "la instruccion: [ "
+       "select * from ``.`01_36_usuarios_r1`",
+       "   >>   Mensaje del SGBD: ", false,
+       "La cadena de conexion no indica la base de datos de la empresa "
+       "(campo 5)."},
       {"sin acceso a la tabla de privilegios", "t6_solo_r1", "clave", kBase,
        "131: ERROR -> itp() :: Verifica sesion abierta :: No es posible "
        "ejecutar la "
        "instruccion: [ select * from `t6_entrada`.`01_36_usuarios_r2`",
-       "ID_PROGRAMA = 'tarelk_07'"},
+       "ID_PROGRAMA = 'tarelk_07'", false,
+       "La tabla 01_36_usuarios_r2 de la base de datos de la empresa [ "
+       "t6_entrada ] no existe o el usuario no tiene acceso a ella."},
       // In the CGI form request text echoed in the line is HTML-escaped: a
       // user name refused before any login, a database name in the echoed
-      // SELECT.
+      // SELECT and in the explanation.
       {"cgi: usuario con marcado", "<img src=x onerror=alert(1)>",
        "Secreta-No-Mostrar", kBase,
        "130: ERROR -&gt; itp() :: Establece conexion con sgbd :: No es "
@@ -517,7 +532,9 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "131: ERROR -&gt; itp() :: Busca usuario en bd :: No es posible "
        "ejecutar la instruccion: [ select * from "
        "`t6_&lt;b&gt;&#39;`.`01_36_usuarios_r1` where ID_TIPO = &#39;U&#39;",
-       "   &gt;&gt;   Mensaje del SGBD: ", true},
+       "   &gt;&gt;   Mensaje del SGBD: ", true,
+       "La base de datos de la empresa [ t6_&lt;b&gt;&#39; ] no existe o el "
+       "usuario no tiene acceso a ella."},
   };
   // As a browser sends them: the characters that mode 1 decodes.
   auto escapar = [](const std::string& texto) {
@@ -552,6 +569,9 @@ TEST_F(Entrar, FallasDeLaSesion) {
     EXPECT_EQ(l.salida.back(), '\n');
     EXPECT_EQ(l.salida.find('\n', inicio.size()), l.salida.size() - 1)
         << "one line";
+    if (!c.detalle.empty()) {
+      EXPECT_THAT(l.salida, ::testing::EndsWith(" :: " + c.detalle + "\n"));
+    }
     comprobar_campos(l, kPermisosVacios);
   }
 }

@@ -63,6 +63,17 @@ if [ -e "$libdir/libnomina.so" ]; then
     falla "SONAME de $soname: $(readelf -d "$libdir/$soname" | grep SONAME)"
 fi
 
+# The client libraries are the static library's business: linking the
+# shared one needs none of their .pc files (Requires.private), and its
+# flags name none of them.
+mkdir -p "$tmp/solo_pc"
+cp "$pc" "$tmp/solo_pc/"
+solo=$(PKG_CONFIG_LIBDIR=$tmp/solo_pc pkg-config --libs nomina 2>&1) ||
+  falla "pkg-config --libs nomina necesita otros archivos .pc: $solo"
+case "$solo" in
+  *-lmariadb* | *-lhpdf* | *-lpng* | *-ljpeg*) falla "nomina.pc enlaza de mas: $solo" ;;
+esac
+
 # No macro of a client library is defined after the umbrella header.
 macros=$(echo '#include <nomina/nomina.h>' | "$cxx" -std=c++17 -x c++ -dM -E \
   -I"$prefijo/include" - | awk '{print $2}' | grep -E '^(MYSQL|MARIADB|HPDF|CLIENT_|SERVER_|NAME_LEN|ER_|CR_)' || true)

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# ayuda.sh VERSION PROGRAM...
+# ayuda.sh [--biblioteca DIR] VERSION PROGRAM...
 #
 # Every program answers --help with its usage in Spanish (a usage line, an
 # example and the exit statuses) and --version with the library's version
 # VERSION, each on standard output, with status 0 and nothing on standard
 # error: from the caller's environment and from an empty one, as cron
-# starts it, and never as a web page.
+# starts it, and never as a web page. With --biblioteca the programs find
+# libnomina.so in DIR (LD_LIBRARY_PATH), in both environments.
 set -euo pipefail
+biblioteca=()
+if [ "${1:-}" = --biblioteca ]; then
+  biblioteca=("LD_LIBRARY_PATH=$2")
+  shift 2
+fi
 version=$1
 shift
 [ $# -gt 0 ] || { echo "ayuda.sh: ningun programa" >&2; exit 2; }
@@ -18,8 +24,8 @@ falla() { echo "$*" >&2; fallos=$((fallos + 1)); }
 for programa in "$@"; do
   nombre=$(basename "$programa")
   for entorno in propio vacio; do
-    como=(env -u GATEWAY_INTERFACE)
-    [ "$entorno" = propio ] || como=(env -i)
+    como=(env -u GATEWAY_INTERFACE "${biblioteca[@]}")
+    [ "$entorno" = propio ] || como=(env -i "${biblioteca[@]}")
     for opcion in --help --version; do
       estado=0
       "${como[@]}" "$programa" "$opcion" >"$tmp/salida" 2>"$tmp/errores" || estado=$?

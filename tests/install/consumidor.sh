@@ -8,7 +8,8 @@
 #
 #   cmake-estatica    find_package(nomina) with NOMINA_ESTATICA=ON
 #   cmake-compartida  find_package(nomina) as it comes
-#   pc-estatica       the flags of nomina.pc, where only libnomina.a is
+#   pc-estatica       the flags of pkg-config --static, with libnomina.a
+#                     named (-l:libnomina.a: a prefix may hold both)
 #   pc-compartida     the flags of nomina.pc, where libnomina.so is
 #
 # and checks from each program's dynamic section that it took the library it
@@ -135,6 +136,7 @@ for forma in "$@"; do
       [ "$forma" = pc-compartida ] || estatica=(--static)
       banderas=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config "${estatica[@]}" --cflags --libs nomina)
       if [ "$forma" = pc-estatica ]; then
+        banderas=${banderas/-lnomina /-l:libnomina.a }
         case "$banderas" in *-lmariadb*) ;; *) falla "nomina.pc sin libmariadb: $banderas" ;; esac
         case "$banderas" in *-lhpdf*) ;; *) falla "nomina.pc sin libhpdf: $banderas" ;; esac
       fi

@@ -18,8 +18,9 @@
 //   --base NOMBRE      the company database (qelvar_demo); the settings and
 //                      audit database is its name with "qelvar" replaced by
 //                      "zd", the historical one its name and "_hist"
-//   --usuario NOMBRE   the demo user (operador), made a server login with
-//                      rights on the three databases
+//   --usuario NOMBRE   the demo user (operador), made a server login that
+//                      reads the three databases and adds to the audit
+//                      log, and cannot write the settings
 //   --correo-servidor H, --correo-puerto P   the SMTP server of the settings
 //   --temporales DIR, --documentos DIR        TEMPORALES_DIR, DOCUMENTOS_DIR
 //   --logo ARCHIVO     ADICIONAL_01: the logo of the payslips (a PNG)
@@ -304,15 +305,17 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
       s.literal("nomina") + ", " + s.literal(o.clave) + ", " +
       s.literal("nomina@demo.prueba") + ", " + s.literal(o.logo) + ")");
 
-  // The user: a server login with the rights the examples need, its rows in
-  // the company's user tables and a privilege row per program.
+  // The user: a server login with the rights the examples need and no more
+  // (reading the three databases, adding rows to the audit log; never
+  // writing the settings, whose mail agent template every program runs),
+  // its rows in the company's user tables and a privilege row per program.
   const std::string cuenta = s.literal(o.usuario) + "@'%'";
   ejecutar("drop user if exists " + cuenta);
   ejecutar("create user " + cuenta + " identified by " + s.literal(o.clave));
-  for (const std::string& b : {empresa, historica})
+  for (const std::string& b : {empresa, historica, ajustes})
     ejecutar("grant select on " + sql_identificador(b) + ".* to " + cuenta);
-  ejecutar("grant select, insert on " + sql_identificador(ajustes) + ".* to " +
-           cuenta);
+  ejecutar("grant insert on " + sql_tabla(ajustes, "01_91_bitacora_mov") +
+           " to " + cuenta);
   ejecutar("insert into " + sql_tabla(empresa, "01_36_usuarios_r1") +
            " (ID_TIPO, ID_USUARIO, PASSWORD, NOMBRE, SESION) values ('U', " +
            s.literal(o.usuario) + ", " + s.literal(o.clave) + ", " +

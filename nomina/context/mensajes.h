@@ -1,7 +1,8 @@
 // How the library reports a diagnostic: `mensajes` writes one numbered line
 // to standard output, behind the CGI header when a web server reads it;
 // `pagina_html` writes a page's own markup behind the same header; kError is
-// the text result of the lookups that fail after writing their message.
+// the text result by which the companies-file lookups and the directory
+// listing report failure.
 //
 //   mensajes("114: ERROR -> El usuario no es valido.");
 //   // from a shell:         "114: ERROR -> ...\n"

@@ -1,8 +1,12 @@
 #include "nomina/program/entrada.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "nomina/context/internal/forma_cgi.h"
 #include "nomina/database/bd_mysql.h"
 #include "nomina/database/sql.h"
+#include "nomina/numbers/numeros.h"
 #include "nomina/program/internal/entrada.h"
 #include "nomina/program/servicio.h"
 #include "nomina/text/cadenas.h"
@@ -32,6 +37,12 @@ constexpr const char* kConexionIncompleta =
     "111: ERROR -> La cadena de conexion no esta completa.";
 constexpr const char* kProcesoIncompleto =
     "121: ERROR -> La cadena de proceso no esta completa.";
+constexpr const char* kServidorNoAutorizado =
+    "112: ERROR -> El servidor de base de datos no esta autorizado en esta "
+    "instalacion: ";
+constexpr const char* kSinListaServidores =
+    "113: ERROR -> No es posible leer la lista de servidores de base de datos "
+    "autorizados: ";
 constexpr const char* kUsuarioVacio = "114: ERROR -> El usuario no es valido.";
 constexpr const char* kPasswordVacio =
     "115: ERROR -> El password no es valido.";
@@ -52,6 +63,10 @@ constexpr const char* kSinPrivilegios =
     "100: ERROR -> Privilegios insuficientes para acceder a este programa.";
 
 constexpr int kPuertoPredeterminado = 3306;
+
+// The installation's list of the database servers that programs may
+// connect to, unless NOMINA_SERVIDORES names another file.
+constexpr char kServidoresPredeterminado[] = "/etc/nomina/servidores";
 
 // The number at the start of the text truncated toward zero; values beyond
 // the range of int stop at its ends instead of overflowing, and a reading
@@ -129,6 +144,82 @@ void repartir_cadenas() {
   bd.dato11 = campo(11);
   proceso.numero =
       entero(CL002_CADENAS::token_c(parametros.cadena_proceso, '|', 2));
+}
+
+std::string archivo_servidores() {
+  // Not taken from the environment of a set-user-ID or set-group-ID process,
+  // whose caller does not choose what it may reach.
+  const char* ruta = secure_getenv("NOMINA_SERVIDORES");
+  return ruta != nullptr && *ruta != '\0' ? ruta : kServidoresPredeterminado;
+}
+
+bool igual_sin_mayusculas(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+// Whether a line of the list ("host [port]", the port 3306 when left out)
+// names `servidor` on `puerto`. A line that is not of that shape names
+// nothing.
+bool nombra(const std::string& linea, const std::string& servidor, int puerto) {
+  std::istringstream campos(linea.substr(0, linea.find('#')));
+  std::string host, numero, resto;
+  if (!(campos >> host)) return false;
+  int suyo = kPuertoPredeterminado;
+  if (campos >> numero) {
+    if (campos >> resto || numero.size() > 5 ||
+        numero.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    suyo = std::stoi(numero);
+  }
+  return suyo == puerto && igual_sin_mayusculas(host, servidor);
+}
+
+enum class Lista { kAutorizado, kNoAutorizado, kNoExiste, kIlegible };
+
+Lista buscar_en_lista(const std::string& ruta) {
+  std::FILE* f = std::fopen(ruta.c_str(), "re");
+  if (f == nullptr)
+    return errno == ENOENT ? Lista::kNoExiste : Lista::kIlegible;
+  Lista resultado = Lista::kNoAutorizado;
+  char* linea = nullptr;
+  std::size_t capacidad = 0;
+  for (ssize_t n; resultado == Lista::kNoAutorizado &&
+                  (n = getline(&linea, &capacidad, f)) >= 0;) {
+    if (nombra(std::string(linea, static_cast<std::size_t>(n)), sgbd.servidor,
+               sgbd.puerto))
+      resultado = Lista::kAutorizado;
+  }
+  std::free(linea);
+  if (std::ferror(f)) resultado = Lista::kIlegible;
+  std::fclose(f);
+  return resultado;
+}
+
+// The server named in the connection string against the installation's
+// list, before anything connects to it: in the CGI form the list must be
+// there and name it; from the command line it is checked only when the
+// installation has one. Returns the refusal, or the empty text.
+std::string servidor_autorizado() {
+  const std::string ruta = archivo_servidores();
+  switch (buscar_en_lista(ruta)) {
+    case Lista::kAutorizado:
+      return std::string();
+    case Lista::kNoAutorizado:
+      return kServidorNoAutorizado + sgbd.servidor + ", puerto " +
+             CL001_NUMEROS::conver_str(sgbd.puerto) + ".";
+    case Lista::kNoExiste:
+      if (t_apl == 1) return std::string();
+      return kSinListaServidores + ruta;
+    case Lista::kIlegible:
+      break;
+  }
+  return kSinListaServidores + ruta;
 }
 
 // What a refused lookup of `tabla` means for the company's database, said
@@ -222,6 +313,8 @@ int nomina::detail::leer_entrada(int argc, char** argv, bool* validar) {
   if (!tiene(parametros.cadena_proceso, "|", 2))
     return rechazar(kProcesoIncompleto);
   repartir_cadenas();
+  const std::string rechazo = servidor_autorizado();
+  if (!rechazo.empty()) return rechazar(rechazo);
 
   const int numero = proceso.numero;
   if (numero >= 1 && numero <= 99) return 0;

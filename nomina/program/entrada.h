@@ -24,6 +24,20 @@
 // 11; a port of 0, empty or not a number is 3306), parameter 2 the process
 // string (2 fields, the second the process number).
 //
+// The database server named in the connection string must be one that the
+// installation lists, before anything connects to it: the file named by
+// NOMINA_SERVIDORES (ignored in a set-user-ID or set-group-ID process), else
+// /etc/nomina/servidores, holds one server per line as "host [port]" (the
+// port 3306 when left out; host names compared ignoring case; '#' starts a
+// comment; any other line names nothing). In the CGI form the list must
+// exist and name the server: otherwise "113: ERROR -> No es posible leer la
+// lista de servidores de base de datos autorizados: <file>" or "112: ERROR
+// -> El servidor de base de datos no esta autorizado en esta instalacion:
+// <host>, puerto <port>.". From the command line a missing list leaves the
+// server unchecked; a list that exists is applied as in the CGI form. This
+// check comes before all others that follow the reading of the parameters,
+// and holds for every process number.
+//
 // Process numbers 1 to 99 are accepted at once, without a database session.
 // Any other number needs a server login with the user and password given, a
 // row of the user in 01_36_usuarios_r1 (100-199: with the same PASSWORD;

@@ -213,8 +213,10 @@ Lector::Lector(int fd, bool con_hilo, Preparacion* preparacion)
   // ever, and the thread could then not be stopped.
   if (!kHilos || !con_hilo || !regular_) return;
   try {
+    // The thread learns it is the reading thread from its argument, not
+    // from lector_, which this thread is still assigning as it starts.
     lector_ = std::thread([this] {
-      while (leer_bloque()) {
+      while (leer_bloque(true)) {
       }
     });
   } catch (const std::system_error&) {
@@ -363,9 +365,10 @@ void Lector::cerrar() {
   lector_.join();
 }
 
-// Reads the next block into the ring; false at the end of the file, after
-// a read error or once the lines are no longer wanted.
-bool Lector::leer_bloque() {
+// Reads the next block into the ring, on the reading thread when
+// `en_hilo`; false at the end of the file, after a read error or once the
+// lines are no longer wanted.
+bool Lector::leer_bloque(bool en_hilo) {
   std::size_t ranura;
   char* p = anillo_.libre(&ranura);
   const long leido = p == nullptr ? 0 : leer(fd_, p, kBloque, 0, false);
@@ -375,7 +378,7 @@ bool Lector::leer_bloque() {
     return false;
   }
   // Prepared only on the reading thread, which has time to spare.
-  if (preparacion_ != nullptr && lector_.joinable()) {
+  if (preparacion_ != nullptr && en_hilo) {
     preparacion_->preparar(
         ranura, std::string_view(p, static_cast<std::size_t>(leido)));
   }
@@ -391,7 +394,7 @@ bool Lector::siguiente_bloque() {
   }
   bloque_ = nullptr;
   desde_ = largo_ = 0;
-  if (!lector_.joinable() && !terminado_) terminado_ = !leer_bloque();
+  if (!lector_.joinable() && !terminado_) terminado_ = !leer_bloque(false);
   return anillo_.entregado(bloque_, largo_, &ranura_);
 }
 

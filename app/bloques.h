@@ -214,7 +214,7 @@ class Lector {
   bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
 
  private:
-  bool leer_bloque();
+  bool leer_bloque(bool en_hilo);
   bool siguiente_bloque();
   std::string_view partida();
   std::string_view entregar(std::string_view p);

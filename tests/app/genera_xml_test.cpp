@@ -27,10 +27,10 @@
 #include "support/hijo.h"
 #include "support/temporal.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CON_SANITIZADOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define CON_SANITIZADOR 1
 #endif
 #endif
@@ -331,6 +331,10 @@ struct Variante {
   const char* nombre;
   const char* programa;
 };
+// What GoogleTest prints for GetParam(), and so what the CTest names end
+// with: the variant's name (without it, the struct's bytes, which change
+// from build to build).
+void PrintTo(const Variante& v, std::ostream* os) { *os << v.nombre; }
 
 class GeneraXml : public ::testing::TestWithParam<Variante> {
  protected:

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "destino.h"
+
 namespace conversor {
 
 namespace {
@@ -28,13 +30,6 @@ constexpr char kMarcaDeOrden[] = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
 bool es_regular(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The directory part of a path, without its last '/' ("" for "/x", "." for
-// a bare name).
-std::string directorio(const std::string& ruta) {
-  std::size_t barra = ruta.rfind('/');
-  return barra == std::string::npos ? "." : ruta.substr(0, barra);
 }
 
 // Reads into `p`: with pread() at `desde`, up to `n` bytes or the end of
@@ -142,6 +137,7 @@ Salida::Salida(int fd, bool con_hilo)
       datos_(anillo_.libre()) {
   if (!kHilos || !con_hilo) return;
   try {
+    BloqueoSenales bloqueo;  // the signals are the main thread's
     escritor_ = std::thread([this] { escribir_entregados(); });
   } catch (const std::system_error&) {
     // No second thread: vaciar() writes each block itself.
@@ -213,6 +209,7 @@ Lector::Lector(int fd, bool con_hilo, Preparacion* preparacion)
   // ever, and the thread could then not be stopped.
   if (!kHilos || !con_hilo || !regular_) return;
   try {
+    BloqueoSenales bloqueo;  // the signals are the main thread's
     // The thread learns it is the reading thread from its argument, not
     // from lector_, which this thread is still assigning as it starts.
     lector_ = std::thread([this] {
@@ -401,91 +398,6 @@ bool Lector::siguiente_bloque() {
 // The gathered line, with its slack.
 std::string_view Lector::partida() {
   return std::string_view(partida_.get(), largo_partida_);
-}
-
-// ---- Destino --------------------------------------------------------------
-
-bool Destino::abrir(const std::string& ruta, int origen) {
-  struct stat fuente, st;
-  if (fstat(origen, &fuente) != 0) return false;
-  std::string camino;  // the name of the document in the end
-  const bool existe = stat(ruta.c_str(), &st) == 0;
-  if (existe) {
-    if (S_ISDIR(st.st_mode)) return false;
-    // Replacing the extract would destroy it before it is read.
-    if (st.st_dev == fuente.st_dev && st.st_ino == fuente.st_ino) return false;
-    if (!S_ISREG(st.st_mode)) {
-      fd_ =
-          ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      return fd_ >= 0;
-    }
-    // Only a document that could be written may be replaced.
-    int prueba = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
-    if (prueba < 0) return false;
-    ::close(prueba);
-    // Through any links, as opening it would: a link stays and its target
-    // is replaced.
-    std::unique_ptr<char, decltype(&std::free)> real(
-        realpath(ruta.c_str(), nullptr), &std::free);
-    if (!real) return false;
-    camino = real.get();
-  } else {
-    if (errno != ENOENT) return false;
-    // A new file, or the target of a link that does not exist yet.
-    camino = ruta;
-    struct stat enlace;
-    for (int saltos = 0; lstat(camino.c_str(), &enlace) == 0; ++saltos) {
-      if (!S_ISLNK(enlace.st_mode) || saltos == 40) return false;
-      std::string destino(static_cast<std::size_t>(enlace.st_size) + 1, '\0');
-      ssize_t n = readlink(camino.c_str(), destino.data(), destino.size());
-      if (n <= 0 || static_cast<std::size_t>(n) >= destino.size()) return false;
-      destino.resize(static_cast<std::size_t>(n));
-      camino = destino[0] == '/' ? destino : directorio(camino) + "/" + destino;
-    }
-  }
-  std::string plantilla = directorio(camino) + "/.tarelk_07.XXXXXX";
-  int fd = mkostemp(plantilla.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (!existe) return false;
-    // No temporary file can be made beside a document that can be written
-    // (a directory without write permission): it is written in place.
-    fd_ = ::open(camino.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    return fd_ >= 0;
-  }
-  if (existe) {
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Only root may give a file away; the owner stays the process's.
-    }
-    fchmod(fd, st.st_mode & 07777);
-  } else {
-    mode_t mascara = umask(0);
-    umask(mascara);
-    fchmod(fd, 0666 & ~mascara);
-  }
-  fd_ = fd;
-  temporal_ = plantilla;
-  final_ = camino;
-  return true;
-}
-
-bool Destino::terminar() {
-  if (fd_ < 0) return false;
-  bool bien = ::close(fd_) == 0;
-  fd_ = -1;
-  if (temporal_.empty()) return bien;
-  if (bien && std::rename(temporal_.c_str(), final_.c_str()) == 0) {
-    temporal_.clear();
-    return true;
-  }
-  abandonar();
-  return false;
-}
-
-void Destino::abandonar() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporal_.empty()) ::unlink(temporal_.c_str());
-  temporal_.clear();
 }
 
 }  // namespace conversor

@@ -1,13 +1,10 @@
 // Block input and output of the converter: the extract read ahead in
 // blocks and handed out as lines (a long one in pieces, which can be read
-// again), the document written behind from blocks, and the destination
-// written under a temporary name and renamed over it once complete.
+// again), and the document written behind from blocks.
 //
-//   Destino destino;
-//   if (!destino.abrir("empleados.xml", fd_origen)) ...   // cannot create
-//   Salida salida(destino.fd(), /*con_hilo=*/true);
+//   Salida salida(fd_documento, /*con_hilo=*/true);
 //   salida.poner("<contenido>\n");
-//   bool bien = salida.cerrar() && destino.terminar();
+//   bool bien = salida.cerrar();
 //
 // Reading ahead and writing behind run on threads of their own when asked
 // (not with NOMINA_SIN_HILOS); otherwise, or when a thread cannot be
@@ -240,37 +237,6 @@ class Lector {
   std::atomic<bool> fallo_{false};
   bool terminado_ = false;  // no block is to be read on this thread
   std::thread lector_;
-};
-
-// The file the document goes to. A regular file, or a name that does not
-// exist yet, is written under a temporary name in the same directory and
-// renamed over it only by terminar(): on failure the temporary file is
-// removed and a document already there stays untouched. Links are
-// followed. Anything else (a device such as /dev/stdout, a pipe) is written
-// directly, as opening it for writing does.
-class Destino {
- public:
-  Destino() = default;
-  Destino(const Destino&) = delete;
-  Destino& operator=(const Destino&) = delete;
-  ~Destino() { abandonar(); }
-
-  // Opens the destination for writing; false when it cannot be created,
-  // is a directory or is the file open as `origen`. A new document gets the
-  // permissions the process's umask leaves, one replaced keeps its own.
-  bool abrir(const std::string& ruta, int origen);
-  int fd() const { return fd_; }
-
-  // Closes the file and puts the document in place; false when closing or
-  // renaming failed (the temporary file is then removed).
-  bool terminar();
-  // Closes the file and removes the temporary one, if any.
-  void abandonar();
-
- private:
-  int fd_ = -1;
-  std::string temporal_;  // empty when written directly
-  std::string final_;
 };
 
 }  // namespace conversor

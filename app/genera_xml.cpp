@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "bloques.h"
+#include "destino.h"
 #include "escaneo.h"
 #include "formato.h"
 #include "nomina/text/utf8.h"
@@ -40,11 +41,22 @@ constexpr char kTextoFallaEscritura[] =
     "ERROR: No fue posible escribir completo el archivo de salida.";
 constexpr char kTextoSinMemoria[] =
     "ERROR: No hay memoria suficiente para la conversi\xC3\xB3n.";
+constexpr char kTextoSinRespaldo[] =
+    "ERROR: No fue posible respaldar el archivo de salida; queda como estaba.";
+
+// Where the messages go: standard output, unless the document does.
+std::FILE* mensajes = stdout;
 
 void decir(const char* linea) {
-  std::fputs(linea, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fputs(linea, mensajes);
+  std::fputc('\n', mensajes);
+  std::fflush(mensajes);
+}
+
+// The line that follows a message on standard error, naming the file and
+// the system's reason.
+void detallar(const std::string& detalle) {
+  std::fprintf(stderr, "tarelk_07: %s\n", detalle.c_str());
 }
 
 // The lines of a block examined on the reading thread, which has time to
@@ -269,16 +281,26 @@ class Conversion {
 
 Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
   Destino destino;
-  if (!destino.abrir(ruta, fuente)) {
-    decir(kTextoSinDestino);
-    return kSinDestino;
+  switch (destino.abrir(ruta, fuente)) {
+    case Apertura::kAbierta:
+      break;
+    case Apertura::kImposible:
+      decir(kTextoSinDestino);
+      detallar(destino.motivo());
+      return kSinDestino;
+    case Apertura::kSinRespaldo:
+      decir(kTextoSinRespaldo);
+      detallar(destino.motivo());
+      return kSinRespaldo;
   }
   struct stat st;
   const bool hilos = fstat(fuente, &st) != 0 || !S_ISREG(st.st_mode) ||
                      static_cast<std::uint64_t>(st.st_size) > kUmbralHilos;
   bool leido, escrito;
   {
-    Salida salida(destino.fd(), hilos);
+    // In place, the document is written by this thread, which receives
+    // the signals: none of its writes can follow the backup's copying back.
+    Salida salida(destino.fd(), hilos && !destino.en_sitio());
     salida.poner(kCabecera);
     Examenes examenes;
     Lector lector(fuente, hilos, tres_procesadores() ? &examenes : nullptr);
@@ -299,6 +321,7 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
   }
   if (!destino.terminar()) {
     decir(kTextoFallaEscritura);
+    detallar(destino.motivo());
     return kIncompleto;
   }
   return kHecho;
@@ -306,16 +329,30 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
 
 }  // namespace
 
+std::FILE* flujo_de_mensajes(const std::string& destino) {
+  struct stat documento, salida;
+  const bool a_la_salida = stat(destino.c_str(), &documento) == 0 &&
+                           fstat(STDOUT_FILENO, &salida) == 0 &&
+                           documento.st_dev == salida.st_dev &&
+                           documento.st_ino == salida.st_ino;
+  return a_la_salida ? stderr : stdout;
+}
+
 Estado genera_xml(const std::string& origen, const std::string& destino,
                   Resumen* resumen) {
+  mensajes = flujo_de_mensajes(destino);
+  atender_senales(fileno(mensajes));
   int fuente = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = errno;
   struct stat st;
   if (fuente >= 0 && (fstat(fuente, &st) != 0 || S_ISDIR(st.st_mode))) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fuente);
     fuente = -1;
   }
   if (fuente < 0) {
     decir(kTextoSinOrigen);
+    detallar(origen + ": " + std::strerror(error));
     return kSinOrigen;
   }
   Resumen propio;

@@ -15,16 +15,19 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // The outcome of a run, which is the program's exit status.
 enum Estado : int {
-  kHecho = 0,       // the document was written
-  kUso = 1,         // a path is missing (the entry point's business)
-  kIncompleto = 2,  // reading the extract or writing the document failed
-  kSinOrigen = 3,   // the extract could not be opened
-  kSinDestino = 4,  // the document could not be created
-  kSinMemoria = 5,  // memory ran out
+  kHecho = 0,        // the document was written
+  kUso = 1,          // a path is missing (the entry point's business)
+  kIncompleto = 2,   // reading the extract or writing the document failed
+  kSinOrigen = 3,    // the extract could not be opened
+  kSinDestino = 4,   // the document could not be created
+  kSinMemoria = 5,   // memory ran out
+  kSinRespaldo = 8,  // the document would be written in place, and no
+                     // backup copy of it can be made: it is left untouched
 };
 
 // How many times something happened, and on which line of the extract the
@@ -64,6 +67,10 @@ struct Resumen {
 // pipe) is written directly.
 Estado genera_xml(const std::string& origen, const std::string& destino,
                   Resumen* resumen = nullptr);
+
+// Where the messages of a conversion into `destino` go: standard output,
+// or standard error when the document itself goes to standard output.
+std::FILE* flujo_de_mensajes(const std::string& destino);
 
 // The summary line, without its line end:
 //   "Resumen: empleados escritos: 3; líneas omitidas por tener menos de 123

@@ -41,6 +41,11 @@ constexpr char kTextoFallaEscritura[] =
     "ERROR: No fue posible escribir completo el archivo de salida.";
 constexpr char kTextoSinMemoria[] =
     "ERROR: No hay memoria suficiente para la conversi\xC3\xB3n.";
+constexpr char kTextoNoEsTexto[] =
+    "ERROR: El archivo de origen no es un extracto de texto.";
+constexpr char kTextoSinGuardar[] =
+    "ERROR: No fue posible guardar una l\xC3\xADnea larga del extracto en el "
+    "directorio temporal.";
 constexpr char kTextoSinRespaldo[] =
     "ERROR: No fue posible respaldar el archivo de salida; queda como estaba.";
 
@@ -279,7 +284,48 @@ class Conversion {
   std::unique_ptr<char[]> rehecho_;
 };
 
-Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
+// True when the extract's first bytes are not text: NUL bytes, with no
+// line among them that is a record, or so many of them (a quarter) that the
+// file is a program, an image, or UTF-16 without its byte-order mark.
+bool no_es_texto(std::string_view comienzo) {
+  if (std::memchr(comienzo.data(), '\0', comienzo.size()) == nullptr) {
+    return false;
+  }
+  if (static_cast<std::size_t>(
+          std::count(comienzo.begin(), comienzo.end(), '\0')) *
+          4 >
+      comienzo.size()) {
+    return true;
+  }
+  std::size_t separadores = 0;
+  for (char c : comienzo) {
+    if (c == '\n') {
+      if (separadores >= kCampos) return false;
+      separadores = 0;
+    } else {
+      separadores += c == '|';
+    }
+  }
+  return separadores < kCampos;
+}
+
+Estado convertir(int fuente, const std::string& origen, const std::string& ruta,
+                 Resumen& resumen) {
+  struct stat st;
+  const bool hilos = fstat(fuente, &st) != 0 || !S_ISREG(st.st_mode) ||
+                     static_cast<std::uint64_t>(st.st_size) > kUmbralHilos;
+  // The extract's first block is read before the document is touched, so
+  // that one that is not text leaves everything as it was.
+  Examenes examenes;
+  Lector lector(fuente, hilos, tres_procesadores() ? &examenes : nullptr);
+  if (no_es_texto(lector.comienzo())) {
+    decir(kTextoNoEsTexto);
+    detallar(origen + ": tiene bytes nulos y ninguna l\xC3\xADnea de " +
+             std::to_string(kCampos) +
+             " campos (un extracto en UTF-16 se lee con su marca de orden de "
+             "bytes)");
+    return kNoEsTexto;
+  }
   Destino destino;
   switch (destino.abrir(ruta, fuente)) {
     case Apertura::kAbierta:
@@ -293,17 +339,13 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
       detallar(destino.motivo());
       return kSinRespaldo;
   }
-  struct stat st;
-  const bool hilos = fstat(fuente, &st) != 0 || !S_ISREG(st.st_mode) ||
-                     static_cast<std::uint64_t>(st.st_size) > kUmbralHilos;
   bool leido, escrito;
+  int error_escritura;
   {
     // In place, the document is written by this thread, which receives
     // the signals: none of its writes can follow the backup's copying back.
     Salida salida(destino.fd(), hilos && !destino.en_sitio());
     salida.poner(kCabecera);
-    Examenes examenes;
-    Lector lector(fuente, hilos, tres_procesadores() ? &examenes : nullptr);
     Conversion conversion(salida, lector, resumen, examenes);
     Linea linea;
     while (!salida.fallo() && !lector.fallo() && lector.siguiente(linea)) {
@@ -313,10 +355,23 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
     leido = !lector.fallo();
     if (leido) salida.poner(kPie);
     escrito = salida.cerrar();
+    error_escritura = salida.error();
   }
-  if (!escrito || !leido) {
+  if (!escrito) {
     destino.abandonar();
-    decir(escrito ? kTextoFallaLectura : kTextoFallaEscritura);
+    decir(kTextoFallaEscritura);
+    detallar(ruta + ": " + std::strerror(error_escritura));
+    return kIncompleto;
+  }
+  if (!leido) {
+    destino.abandonar();
+    if (lector.falla() == Lector::Falla::kGuardado) {
+      decir(kTextoSinGuardar);
+      detallar(lector.motivo());
+    } else {
+      decir(kTextoFallaLectura);
+      detallar(origen + ": " + lector.motivo());
+    }
     return kIncompleto;
   }
   if (!destino.terminar()) {
@@ -324,7 +379,7 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
     detallar(destino.motivo());
     return kIncompleto;
   }
-  return kHecho;
+  return sin_registros(resumen) ? kSinRegistros : kHecho;
 }
 
 }  // namespace
@@ -360,13 +415,17 @@ Estado genera_xml(const std::string& origen, const std::string& destino,
   r = Resumen{};
   Estado estado;
   try {
-    estado = convertir(fuente, destino, r);
+    estado = convertir(fuente, origen, destino, r);
   } catch (const std::bad_alloc&) {
     decir(kTextoSinMemoria);
     estado = kSinMemoria;
   }
   ::close(fuente);
   return estado;
+}
+
+bool sin_registros(const Resumen& r) {
+  return r.empleados == 0 && r.omitidas.veces > 0;
 }
 
 std::array<char, 512> linea_resumen(const Resumen& r) {
@@ -386,10 +445,13 @@ std::array<char, 512> linea_resumen(const Resumen& r) {
                 "%" PRIu64
                 "%s; l\xC3\xADneas le\xC3\xAD"
                 "das como ISO-8859-15: %" PRIu64
-                "%s; caracteres sustituidos: %" PRIu64 "%s.",
+                "%s; caracteres sustituidos: %" PRIu64 "%s.%s",
                 r.empleados, kCampos, r.omitidas.veces,
                 primera(r.omitidas, "primera").data(), r.latinas.veces,
                 primera(r.latinas, "primera").data(), r.sustituidos.veces,
-                primera(r.sustituidos, "primero").data());
+                primera(r.sustituidos, "primero").data(),
+                sin_registros(r) ? " Ninguna l\xC3\xADnea es un registro: el "
+                                   "documento no tiene empleados."
+                                 : "");
   return linea;
 }

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   }
   Resumen resumen;
   const Estado estado = genera_xml(argv[1], argv[2], &resumen);
-  if (estado == kHecho) {
+  if (estado == kHecho || estado == kSinRegistros) {
     std::FILE* mensajes = flujo_de_mensajes(argv[2]);
     std::fputs("Proceso concluido.\n", mensajes);
     std::fflush(mensajes);

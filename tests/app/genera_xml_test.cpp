@@ -240,12 +240,18 @@ string linea_resumen(int empleados, const Cuenta& omitidas,
              "neas le\xC3\xAD"
              "das como ISO-8859-15",
              latinas, "primera") +
-         "; " + parte("caracteres sustituidos", sustituidos, "primero") + ".\n";
+         "; " + parte("caracteres sustituidos", sustituidos, "primero") + "." +
+         (empleados == 0 && omitidas.veces > 0
+              ? " Ninguna l\xC3\xADnea es un registro: el documento no tiene "
+                "empleados."
+              : "") +
+         "\n";
 }
 
 struct Esperado {
   string documento;
   string resumen;  // the summary line on standard error
+  int estado;      // kHecho, or kSinRegistros when no line was a record
 };
 
 Esperado referencia(const string& extracto) {
@@ -303,7 +309,8 @@ Esperado referencia(const string& extracto) {
     ++empleados;
     sustituidos.anotar(numero, n);
   }
-  return {doc + kPie, linea_resumen(empleados, omitidas, latinas, sustituidos)};
+  return {doc + kPie, linea_resumen(empleados, omitidas, latinas, sustituidos),
+          empleados == 0 && omitidas.veces > 0 ? kSinRegistros : kHecho};
 }
 
 // ---- Running the program -------------------------------------------------
@@ -435,7 +442,7 @@ class GeneraXml : public ::testing::TestWithParam<Variante> {
     Resultado r = convertir(extracto);
     Esperado e = referencia(extracto);
     EXPECT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.hijo.estado, kHecho);
+    EXPECT_EQ(r.hijo.estado, e.estado);
     EXPECT_EQ(r.hijo.errores, e.resumen);
     EXPECT_TRUE(r.documento == e.documento)
         << "document differs from the reference; sizes " << r.documento.size()
@@ -631,10 +638,10 @@ TEST_P(GeneraXml, Casos) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     Resultado r = convertir(c.extracto);
-    EXPECT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.hijo.estado, kHecho);
-    EXPECT_EQ(r.documento, kCabecera + c.lineas + kPie);
     Esperado e = referencia(c.extracto);
+    EXPECT_EQ(r.hijo.salida, kConcluido);
+    EXPECT_EQ(r.hijo.estado, e.estado);
+    EXPECT_EQ(r.documento, kCabecera + c.lineas + kPie);
     EXPECT_EQ(r.documento, e.documento);
     EXPECT_EQ(r.hijo.errores, e.resumen);
     string errores;
@@ -661,7 +668,8 @@ TEST_P(GeneraXml, Resumen) {
        "neas omitidas por tener menos de 123 campos: 3 (primera: l\xC3\xAD"
        "nea 1); l\xC3\xAD"
        "neas le\xC3\xAD"
-       "das como ISO-8859-15: 0; caracteres sustituidos: 0.\n"},
+       "das como ISO-8859-15: 0; caracteres sustituidos: 0. Ninguna l\xC3\xAD"
+       "nea es un registro: el documento no tiene empleados.\n"},
       {"empty lines are not counted", "\n\r\n" + registro({{1, "1"}}) + "\n\n",
        "Resumen: empleados escritos: 1; l\xC3\xAD"
        "neas omitidas por tener menos de 123 campos: 0; l\xC3\xAD"
@@ -1095,6 +1103,166 @@ TEST_P(GeneraXml, DestinoEsUnEnlace) {
   }
   EXPECT_EQ(entradas(dir.ruta() + "/otra"),
             (std::set<string>{"real.xml", "nuevo.xml"}));
+}
+
+// ---- What the extract is ---------------------------------------------------
+
+// UTF-8 text in another encoding, by the system's iconv.
+string recodificar(const string& texto, const char* a) {
+  iconv_t cd = iconv_open(a, "UTF-8");
+  string salida(texto.size() * 4 + 4, '\0');
+  char* e = const_cast<char*>(texto.data());
+  char* s = salida.data();
+  size_t quedan_e = texto.size(), quedan_s = salida.size();
+  iconv(cd, &e, &quedan_e, &s, &quedan_s);
+  iconv_close(cd);
+  salida.resize(salida.size() - quedan_s);
+  return salida;
+}
+
+// A spreadsheet's "Unicode text" export: UTF-16, little- or big-endian,
+// with its byte-order mark and CR LF line ends. It converts as the same
+// extract in UTF-8 does, from a file or a pipe: characters outside the
+// basic plane (surrogate pairs, one of them cut by every read), a long line
+// kept to be read again, a record in the extract's first line.
+TEST_P(GeneraXml, OrigenUtf16) {
+  for (int corrido = 0; corrido < 2; ++corrido) {
+    string utf8 = registro({{1, "1"},
+                            {3,
+                             "NU\xC3\x91"
+                             "EZ"},
+                            {5, "\xF0\x9F\x98\x80"},
+                            {16, "12 VENTAS \xE2\x82\xAC"}}) +
+                  "\r\n";
+    string caritas = string(corrido, 'x');
+    for (int i = 0; i < 90000; ++i) caritas += "\xF0\x9F\x98\x80";
+    utf8 += registro({{1, "2"}, {43, caritas}}) + "\r\n";
+    for (int i = 3; i < 400; ++i) {
+      utf8 += registro({{1, std::to_string(i)}, {3, "G\xC3\x93MEZ"}}) + "\r\n";
+    }
+    const Esperado e = referencia(utf8);
+    for (const char* codificacion : {"UTF-16LE", "UTF-16BE"}) {
+      SCOPED_TRACE(string(codificacion) + " " + std::to_string(corrido));
+      const string bom = recodificar("\xEF\xBB\xBF", codificacion);
+      const string extracto = bom + recodificar(utf8, codificacion);
+      ASSERT_EQ(bom.size(), 2u);
+      Resultado r = convertir(extracto);
+      EXPECT_EQ(r.hijo.salida, kConcluido);
+      EXPECT_EQ(r.hijo.estado, kHecho);
+      EXPECT_EQ(r.hijo.errores, e.resumen);
+      EXPECT_TRUE(r.documento == e.documento);
+      DirectorioTemporal dir;
+      Hijo tubo = ejecutar({programa(), "/dev/stdin", dir.ruta() + "/d.xml"},
+                           {}, extracto);
+      EXPECT_EQ(tubo.estado, kHecho);
+      EXPECT_TRUE(leer_archivo(dir.ruta() + "/d.xml") == e.documento);
+    }
+    string errores;
+    EXPECT_TRUE(valida_esquema(e.documento, &errores)) << errores;
+  }
+}
+
+// What is not text (a program, random bytes, UTF-16 without its mark) is
+// refused before anything is written; text without a single record gives a
+// document without employees, and a status of its own.
+TEST_P(GeneraXml, OrigenQueNoEsUnExtracto) {
+  std::mt19937 azar(26);
+  string basura;
+  for (int i = 0; i < 20000; ++i) basura += static_cast<char>(azar() % 256);
+  const string utf16 =
+      recodificar(registro({{1, "1"}, {3, "PEREZ"}}) + "\n", "UTF-16LE");
+  struct {
+    const char* caso;
+    string extracto;
+  } binarios[] = {
+      {"a program", leer_archivo(programa())},
+      {"random bytes", basura},
+      {"UTF-16 without its byte-order mark", utf16 + utf16},
+  };
+  for (const auto& c : binarios) {
+    SCOPED_TRACE(c.caso);
+    DirectorioTemporal dir;
+    const string origen = dir.ruta() + "/e.txt", doc = dir.ruta() + "/d.xml";
+    ASSERT_TRUE(escribir_archivo(origen, c.extracto));
+    ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+    Hijo h = ejecutar({programa(), origen, doc});
+    EXPECT_EQ(h.salida,
+              "ERROR: El archivo de origen no es un extracto de texto.\n");
+    EXPECT_EQ(h.estado, kNoEsTexto);
+    EXPECT_EQ(
+        h.errores.rfind("tarelk_07: " + origen + ": tiene bytes nulos", 0), 0u)
+        << h.errores;
+    EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+    EXPECT_EQ(entradas(dir.ruta()), (std::set<string>{"e.txt", "d.xml"}));
+  }
+  for (const string& texto :
+       {string("hola\nmundo\n"), "a|b|c\n" + registro({}, kCampos - 1)}) {
+    SCOPED_TRACE(texto.substr(0, 10));
+    Resultado r = convertir(texto);
+    EXPECT_EQ(r.hijo.salida, kConcluido);
+    EXPECT_EQ(r.hijo.estado, kSinRegistros);
+    EXPECT_EQ(r.hijo.errores, referencia(texto).resumen);
+    EXPECT_EQ(r.documento, kCabecera + kPie);
+    string errores;
+    EXPECT_TRUE(valida_esquema(r.documento, &errores)) << errores;
+  }
+}
+
+// From a pipe, a long line is kept in memory while it is not too long, in
+// TMPDIR past that: a 300 KB record needs no TMPDIR, a skipped 20 MB line
+// needs none either, and a 20 MB record whose bytes TMPDIR cannot keep (no
+// such directory, or a full tmpfs) fails with a message that says so,
+// leaving the earlier document as it was.
+TEST_P(GeneraXml, OrigenEnTuberiaYTmpdir) {
+  DirectorioTemporal dir;
+  const string doc = dir.ruta() + "/d.xml";
+  const string tmp = dir.ruta() + "/tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+  const string sin_tmp = "TMPDIR=" + dir.ruta() + "/no_existe";
+  const string medio = registro({{1, "1"}, {43, string(300000, 'M')}}) + "\n";
+  const string grande =
+      registro({{1, "2"}, {43, string(20u << 20, 'G')}}) + "\n";
+  const string saltada = string(20u << 20, 'S') + "\n" + registro({{1, "3"}});
+  struct {
+    const char* caso;
+    string extracto, tmpdir;
+    int estado;
+  } casos[] = {
+      {"300 KB record, no TMPDIR", medio, sin_tmp, kHecho},
+      {"20 MB skipped line, no TMPDIR", saltada, sin_tmp, kHecho},
+      {"20 MB record, TMPDIR", grande, "TMPDIR=" + tmp, kHecho},
+      {"20 MB record, no TMPDIR", grande, sin_tmp, kIncompleto},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+    Hijo h = ejecutar({programa(), "/dev/stdin", doc}, {c.tmpdir}, c.extracto);
+    EXPECT_EQ(h.estado, c.estado);
+    if (c.estado == kHecho) {
+      EXPECT_EQ(h.salida, kConcluido);
+      EXPECT_TRUE(leer_archivo(doc) == referencia(c.extracto).documento);
+    } else {
+      EXPECT_EQ(h.salida,
+                "ERROR: No fue posible guardar una l\xC3\xADnea larga del "
+                "extracto en el directorio temporal.\n");
+      EXPECT_NE(
+          h.errores.find(dir.ruta() + "/no_existe: " + std::strerror(ENOENT)),
+          string::npos)
+          << h.errores;
+      EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+    }
+    EXPECT_EQ(entradas(tmp), std::set<string>{});
+  }
+  if (geteuid() == 0) {
+    ASSERT_EQ(mount("tarelk", tmp.c_str(), "tmpfs", 0, "size=1m"), 0);
+    Hijo h =
+        ejecutar({programa(), "/dev/stdin", doc}, {"TMPDIR=" + tmp}, grande);
+    umount(tmp.c_str());
+    EXPECT_EQ(h.estado, kIncompleto);
+    EXPECT_NE(h.errores.find(tmp + ": " + std::strerror(ENOSPC)), string::npos)
+        << h.errores;
+    EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+  }
 }
 
 // ---- Replacing a document that others share --------------------------

@@ -288,7 +288,8 @@ class Conversion {
 // line among them that is a record, or so many of them (a quarter) that the
 // file is a program, an image, or UTF-16 without its byte-order mark.
 bool no_es_texto(std::string_view comienzo) {
-  if (std::memchr(comienzo.data(), '\0', comienzo.size()) == nullptr) {
+  if (comienzo.empty() ||
+      std::memchr(comienzo.data(), '\0', comienzo.size()) == nullptr) {
     return false;
   }
   if (static_cast<std::size_t>(

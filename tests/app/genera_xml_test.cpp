@@ -1585,7 +1585,7 @@ TEST_P(GeneraXml, DiscoLleno) {
     ASSERT_TRUE(escribir_archivo(origen, extracto));
     Hijo h = ejecutar({programa(), origen, "/dev/full"});
     EXPECT_EQ(h.salida, kFallaEscritura);
-    EXPECT_EQ(h.estado, kIncompleto);
+    EXPECT_EQ(h.estado, kIncompleto) << h.errores;
   }
 }
 

@@ -255,20 +255,7 @@ Apertura Destino::abrir(const std::string& ruta, int origen) {
     fallar(ruta, errno);
     return Apertura::kImposible;
   }
-  if (stat(ruta.c_str(), &st) != 0) {
-    std::string camino;
-    if (errno != ENOENT || !resolver_nuevo(ruta, camino)) {
-      fallar(ruta, errno);
-      return Apertura::kImposible;
-    }
-    // A new document, with the permissions a new file gets there.
-    BloqueoSenales bloqueo;
-    if (!crear_temporal(camino, 0666)) {
-      fallar(ruta, errno);
-      return Apertura::kImposible;
-    }
-    return Apertura::kAbierta;
-  }
+  if (stat(ruta.c_str(), &st) != 0) return crear(ruta);
   if (S_ISDIR(st.st_mode)) {
     fallar(ruta, EISDIR);
     return Apertura::kImposible;
@@ -299,6 +286,21 @@ Apertura Destino::abrir(const std::string& ruta, int origen) {
     return Apertura::kImposible;
   }
   return reemplazar(real.get(), st);
+}
+
+// A new document, with the permissions a new file gets there.
+Apertura Destino::crear(const std::string& ruta) {
+  std::string camino;
+  if (errno != ENOENT || !resolver_nuevo(ruta, camino)) {
+    fallar(ruta, errno);
+    return Apertura::kImposible;
+  }
+  BloqueoSenales bloqueo;
+  if (!crear_temporal(camino, 0666)) {
+    fallar(ruta, errno);
+    return Apertura::kImposible;
+  }
+  return Apertura::kAbierta;
 }
 
 // An existing regular file: by a new file when one can stand in for it,

@@ -76,6 +76,7 @@ class Destino {
  private:
   enum class Modo { kNinguno, kDirecto, kTemporal, kEnSitio };
 
+  Apertura crear(const std::string& ruta);
   Apertura reemplazar(const std::string& camino, const struct stat& st);
   bool por_temporal(const std::string& camino, const struct stat& st);
   Apertura en_sitio(const std::string& camino);

@@ -176,10 +176,10 @@ string descripcion(const string& valor, int p) {
   return corta;
 }
 
-// ISO-8859-15 text as UTF-8, by the system's iconv.
-string latin9_a_utf8(const string& texto) {
-  iconv_t cd = iconv_open("UTF-8", "ISO-8859-15");
-  string salida(texto.size() * 3, '\0');
+// Text in encoding `de` written in encoding `a`, by the system's iconv.
+string recodificar(const string& texto, const char* de, const char* a) {
+  iconv_t cd = iconv_open(a, de);
+  string salida(texto.size() * 4 + 4, '\0');
   char* e = const_cast<char*>(texto.data());
   char* s = salida.data();
   size_t quedan_e = texto.size(), quedan_s = salida.size();
@@ -187,6 +187,10 @@ string latin9_a_utf8(const string& texto) {
   iconv_close(cd);
   salida.resize(salida.size() - quedan_s);
   return salida;
+}
+
+string latin9_a_utf8(const string& texto) {
+  return recodificar(texto, "ISO-8859-15", "UTF-8");
 }
 
 // The characters of UTF-8 text that XML 1.0 cannot carry (the control
@@ -1107,19 +1111,6 @@ TEST_P(GeneraXml, DestinoEsUnEnlace) {
 
 // ---- What the extract is ---------------------------------------------------
 
-// UTF-8 text in another encoding, by the system's iconv.
-string recodificar(const string& texto, const char* a) {
-  iconv_t cd = iconv_open(a, "UTF-8");
-  string salida(texto.size() * 4 + 4, '\0');
-  char* e = const_cast<char*>(texto.data());
-  char* s = salida.data();
-  size_t quedan_e = texto.size(), quedan_s = salida.size();
-  iconv(cd, &e, &quedan_e, &s, &quedan_s);
-  iconv_close(cd);
-  salida.resize(salida.size() - quedan_s);
-  return salida;
-}
-
 // A spreadsheet's "Unicode text" export: UTF-16, little- or big-endian,
 // with its byte-order mark and CR LF line ends. It converts as the same
 // extract in UTF-8 does, from a file or a pipe: characters outside the
@@ -1143,8 +1134,8 @@ TEST_P(GeneraXml, OrigenUtf16) {
     const Esperado e = referencia(utf8);
     for (const char* codificacion : {"UTF-16LE", "UTF-16BE"}) {
       SCOPED_TRACE(string(codificacion) + " " + std::to_string(corrido));
-      const string bom = recodificar("\xEF\xBB\xBF", codificacion);
-      const string extracto = bom + recodificar(utf8, codificacion);
+      const string bom = recodificar("\xEF\xBB\xBF", "UTF-8", codificacion);
+      const string extracto = bom + recodificar(utf8, "UTF-8", codificacion);
       ASSERT_EQ(bom.size(), 2u);
       Resultado r = convertir(extracto);
       EXPECT_EQ(r.hijo.salida, kConcluido);
@@ -1169,8 +1160,8 @@ TEST_P(GeneraXml, OrigenQueNoEsUnExtracto) {
   std::mt19937 azar(26);
   string basura;
   for (int i = 0; i < 20000; ++i) basura += static_cast<char>(azar() % 256);
-  const string utf16 =
-      recodificar(registro({{1, "1"}, {3, "PEREZ"}}) + "\n", "UTF-16LE");
+  const string utf16 = recodificar(registro({{1, "1"}, {3, "PEREZ"}}) + "\n",
+                                   "UTF-8", "UTF-16LE");
   struct {
     const char* caso;
     string extracto;

@@ -1244,8 +1244,8 @@ TEST_P(GeneraXml, OrigenEnTuberiaYTmpdir) {
     }
     EXPECT_EQ(entradas(tmp), std::set<string>{});
   }
-  if (geteuid() == 0) {
-    ASSERT_EQ(mount("tarelk", tmp.c_str(), "tmpfs", 0, "size=1m"), 0);
+  // A full TMPDIR: a small tmpfs, where this process may mount one.
+  if (mount("tarelk", tmp.c_str(), "tmpfs", 0, "size=1m") == 0) {
     Hijo h =
         ejecutar({programa(), "/dev/stdin", doc}, {"TMPDIR=" + tmp}, grande);
     umount(tmp.c_str());
@@ -1399,7 +1399,8 @@ TEST_P(GeneraXml, DestinoMontadoEncima) {
 
 // Written in place, a failure midway puts the earlier document back from
 // its backup: a file size limit (`ulimit -f`) and a full file system (a
-// small tmpfs, mounted when root), on a document with a second link.
+// small tmpfs, where this process may mount one), on a document with a
+// second link.
 TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
@@ -1409,15 +1410,16 @@ TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
         registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
   }
   ASSERT_TRUE(escribir_archivo(origen, extracto));
-  std::vector<string> carpetas = {dir.ruta() + "/limite"};
-  if (geteuid() == 0) carpetas.push_back(dir.ruta() + "/lleno");
+  const std::vector<string> carpetas = {dir.ruta() + "/limite",
+                                        dir.ruta() + "/lleno"};
   for (const string& d : carpetas) {
     SCOPED_TRACE(d);
     ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
     const bool lleno = d.size() > 5 && d.substr(d.size() - 5) == "lleno";
-    if (lleno) {
-      ASSERT_EQ(mount("tarelk", d.c_str(), "tmpfs", 0, "size=512k"), 0)
-          << std::strerror(errno);
+    if (lleno && mount("tarelk", d.c_str(), "tmpfs", 0, "size=512k") != 0) {
+      std::printf("no tmpfs here (%s): the full file system is not tried\n",
+                  std::strerror(errno));
+      continue;
     }
     const string doc = d + "/d.xml", otro = d + "/otro.xml";
     ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));

@@ -130,6 +130,39 @@ const char* const kApellidos[] = {
     "D\xC3\xAD"
     "az"};
 
+const char kAyuda[] =
+    "Uso: empresa_demo SERVIDOR PUERTO ADMINISTRADOR [OPCIONES]\n"
+    "     empresa_demo --help | --version\n"
+    "\n"
+    "Crea una empresa de demostración en el servidor de bases de datos, con "
+    "el\n"
+    "catálogo de la biblioteca: la empresa y sus ajustes, un usuario con los\n"
+    "privilegios de los ejemplos, tipos de nómina, conceptos, empleados y una\n"
+    "nómina cerrada con sus movimientos. ANTES BORRA lo que hubiera con esos\n"
+    "nombres de base de datos: úselo solo en un servidor de pruebas.\n"
+    "\n"
+    "La clave de ADMINISTRADOR (que debe poder crear bases y usuarios) va en\n"
+    "NOMINA_DEMO_ADMIN_CLAVE, la del usuario de la demostración en\n"
+    "NOMINA_DEMO_CLAVE (hasta 16 caracteres); nunca en la línea de órdenes.\n"
+    "\n"
+    "Opciones:\n"
+    "  --empleados N       empleados (20)\n"
+    "  --movimientos M     movimientos de cada empleado (8, hasta 24)\n"
+    "  --base NOMBRE       base de la empresa (qelvar_demo)\n"
+    "  --usuario NOMBRE    usuario de la demostración (operador)\n"
+    "  --correo-servidor H, --correo-puerto P   servidor SMTP de los ajustes\n"
+    "  --temporales DIR, --documentos DIR       TEMPORALES_DIR, "
+    "DOCUMENTOS_DIR\n"
+    "  --logo ARCHIVO      el logotipo (PNG) de los recibos\n"
+    "\n"
+    "Ejemplo:\n"
+    "  NOMINA_DEMO_ADMIN_CLAVE=... NOMINA_DEMO_CLAVE=... \\\n"
+    "      empresa_demo 127.0.0.1 3306 administrador --empleados 20\n"
+    "\n"
+    "Estado de salida:\n"
+    "  0  la empresa quedó creada (escribe la cadena de conexión del usuario)\n"
+    "  1  argumentos no válidos, o falló una instrucción (la escribe)\n";
+
 struct Opciones {
   std::string servidor, administrador, clave_admin, clave;
   int puerto = 0;
@@ -357,6 +390,8 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int respuesta = ayuda_o_version(argc, argv, kAyuda);
+  if (respuesta >= 0) return respuesta;
   Opciones o;
   if (!leer(argc, argv, &o)) {
     std::puts(

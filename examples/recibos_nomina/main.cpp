@@ -54,6 +54,46 @@ NOMINA_PROGRAMA("recibos_nomina");
 namespace recibos {
 namespace {
 
+const char kAyuda[] =
+    "Uso: recibos_nomina CADENA_CONEXION CADENA_PROCESO NOMINA [OPCIONES]\n"
+    "     recibos_nomina --help | --version\n"
+    "\n"
+    "Imprime los recibos de una n\xC3\xB3mina en PDF, guarda una copia, los "
+    "env\xC3\xAD"
+    "a\n"
+    "por correo a cada empleado y registra la ejecuci\xC3\xB3n en la "
+    "bit\xC3\xA1"
+    "cora. Un diario\n"
+    "en el directorio de la n\xC3\xB3mina registra cada paso: al repetirla "
+    "solo se\n"
+    "env\xC3\xAD"
+    "a lo que falta. Como programa CGI (un solo argumento) toma los\n"
+    "par\xC3\xA1metros de QUERY_STRING, cada uno seguido de '&': un GET "
+    "muestra lo\n"
+    "que se har\xC3\xAD"
+    "a y un POST lo hace.\n"
+    "\n"
+    "Par\xC3\xA1metros:\n"
+    "  CADENA_CONEXION  "
+    "servidor|usuario|password|puerto|empresa|||historica||||\n"
+    "  CADENA_PROCESO   |numero|  (100 o mayor, o 0 o menor)\n"
+    "  NOMINA           ID_TABLA_NOM de 01_26_indice_nom\n"
+    "  OPCIONES         modo|archivo|correo|reenviar|\n"
+    "                   correo 0: sin correo; reenviar 1: a todos otra vez\n"
+    "\n"
+    "Ejemplo:\n"
+    "  recibos_nomina "
+    "'127.0.0.1|operador|clave|3306|qelvar_demo|||qelvar_demo_hist||||' \\\n"
+    "                 '|150|' 2024Q0101 '1|recibos.txt||'\n"
+    "\n"
+    "Estado de salida:\n"
+    "  0  todos los recibos hechos, ahora o antes\n"
+    "  1  alg\xC3\xBAn recibo o correo fall\xC3\xB3 o es incierto, o un paso "
+    "final fall\xC3\xB3\n"
+    "  2  rechazado antes de empezar: no se hizo nada\n"
+    "\n"
+    "M\xC3\xA1s informaci\xC3\xB3n: man recibos_nomina\n";
+
 Opciones leer_opciones(const std::string& texto) {
   Opciones o;
   const std::string modo = CL002_CADENAS::token_c(texto, '|', 1);
@@ -85,6 +125,8 @@ int vista_previa(const Nomina& n, const Empresa& empresa, const Opciones& o,
 }
 
 int principal(int argc, char** argv) {
+  const int respuesta = ayuda_o_version(argc, argv, kAyuda);
+  if (respuesta >= 0) return respuesta;
   if (entrar(argc, argv) != 0) return kRechazado;
   if (proceso.numero >= 1 && proceso.numero <= 99) {
     mensajes("100: ERROR -> recibos_nomina() :: El numero de proceso " +

@@ -26,6 +26,9 @@ namespace {
 constexpr const char* kSinParametros =
     "100: ERROR -> Se requieren parametros de entrada: cadena de conexion y "
     "cadena de proceso.";
+constexpr const char* kSinIdentificador =
+    "101: ERROR -> El programa no tiene identificador: falta "
+    "NOMINA_PROGRAMA(\"nombre_del_programa\") en su codigo.";
 constexpr const char* kSinConexion =
     "110: ERROR -> Se requiere cadena de conexion.";
 constexpr const char* kSinProceso =
@@ -219,6 +222,40 @@ std::string servidor_autorizado() {
   return kSinListaServidores + ruta;
 }
 
+// What a refused lookup of `tabla` means for the company's database, said
+// after the session's own text: the server's "SELECT command denied" or
+// "Incorrect database name" does not tell an operator that the company is
+// wrong. The schema catalogue shows a user only what the user may reach, so
+// a missing database and one out of reach read the same. Empty when the
+// catalogue cannot be asked either.
+std::string detalle_base(CL005_BD_MYSQL& sesion, const char* tabla) {
+  const std::string base = "[ " + bd.nombre + " ]";
+  if (bd.nombre.empty())
+    return " :: La cadena de conexion no indica la base de datos de la "
+           "empresa (campo 5).";
+  if (sesion.existe(1, bd.nombre, "", "") == 0)
+    return sesion.mensaje.empty()
+               ? " :: La base de datos de la empresa " + base +
+                     " no existe o el usuario no tiene acceso a ella."
+               : std::string();
+  if (sesion.existe(2, bd.nombre, tabla, "") == 0)
+    return sesion.mensaje.empty()
+               ? std::string(" :: La tabla ") + tabla +
+                     " de la base de datos de la empresa " + base +
+                     " no existe o el usuario no tiene acceso a ella."
+               : std::string();
+  return std::string(" :: El usuario no puede leer la tabla ") + tabla +
+         " de la base de datos de la empresa " + base + ".";
+}
+
+// The refusal of a failed lookup of `tabla`: the message, the session's text
+// and what it means for the company's database.
+std::string falla_consulta(CL005_BD_MYSQL& sesion, const char* mensaje,
+                           const char* tabla) {
+  const std::string texto = mensaje + sesion.mensaje;  // before it changes
+  return texto + detalle_base(sesion, tabla);
+}
+
 // The lookups of the user and of the user's privileges on an open session.
 // Returns the refusal to write, or the empty text when the user may go on.
 std::string validar_usuario(CL005_BD_MYSQL& sesion) {
@@ -229,7 +266,7 @@ std::string validar_usuario(CL005_BD_MYSQL& sesion) {
                                   sql_tabla(bd.nombre, "01_36_usuarios_r1") +
                                   " where ID_TIPO = " + sesion.literal("U") +
                                   " and ID_USUARIO = " + usuario) == 0)
-    return kFallaUsuario + sesion.mensaje;
+    return falla_consulta(sesion, kFallaUsuario, "01_36_usuarios_r1");
   if (sesion.num_registros == 0) return kUsuarioInexistente;
   if (numero >= 100 && numero <= 199 &&
       sesion.valor_campo("PASSWORD", 1) != sgbd.password)
@@ -242,7 +279,7 @@ std::string validar_usuario(CL005_BD_MYSQL& sesion) {
                  " where ID_TIPO = " + sesion.literal("U") +
                  " and ID_USUARIO = " + usuario +
                  " and ID_PROGRAMA = " + sesion.literal(idprog)) == 0)
-    return kFallaPrivilegios + sesion.mensaje;
+    return falla_consulta(sesion, kFallaPrivilegios, "01_36_usuarios_r2");
   if (sesion.num_registros == 0) return kSinPrivilegios;
 
   permisos.insertar = entero(sesion.valor_campo("INSERTAR", 1));
@@ -289,6 +326,8 @@ int nomina::detail::leer_entrada(int argc, char** argv, bool* validar) {
 }
 
 int entrar(int argc, char** argv) {
+  // A program that never named itself could not be granted nor audited.
+  if (idprog.empty()) return rechazar(kSinIdentificador);
   bool validar = false;
   if (nomina::detail::leer_entrada(argc, argv, &validar) != 0) return 1;
   if (!validar) return 0;

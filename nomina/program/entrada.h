@@ -13,7 +13,8 @@
 // 0 when the program may run, 1 when it must stop; every refusal has been
 // written through mensajes as one numbered line (100 to 134).
 //
-// argc < 2: refused (100). argc == 2: the CGI form; the one argument is
+// A program that names nothing (no NOMINA_PROGRAMA, idprog empty) is
+// refused first (101). argc < 2: refused (100). argc == 2: the CGI form; the one argument is
 // ignored and the parameters are the '&'-terminated fields of QUERY_STRING,
 // decoded with conver_char mode 1 (also fills `entorno`); from then on
 // mensajes writes its lines HTML-escaped. argc > 2: the command line form,

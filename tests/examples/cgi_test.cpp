@@ -451,7 +451,6 @@ TEST(ListaEmpleados, DesdeLaLineaDeOrdenes) {
       ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|150|", "Q99", "R"});
   EXPECT_EQ(rechazo.estado, 1);
   EXPECT_EQ(rechazo.salida,
-            "Content-type: text/html\n\n"
             "300: ERROR -> qry_empleados() :: No existe el identificador del "
             "tipo de nomina: Q99 en la configuracion del sistema.\n");
 }

@@ -31,7 +31,9 @@
 
 namespace {
 
-const std::string kCabecera = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const std::string kCabecera = "";
 const std::string kFinAcceso =
     ", verifique existencia y permisos de lectura y escritura.\n";
 const std::string kFinConfiguracion =

@@ -16,7 +16,9 @@
 
 namespace {
 
-const char kCabecera[] = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const char kCabecera[] = "";
 
 bool existe(const std::string& ruta) { return access(ruta.c_str(), F_OK) == 0; }
 

@@ -627,7 +627,7 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
       {"no row", [] {}, 1003, ""},
       {"no settings database", [] { bd.nombre = "qelvar_t7_sin_ajustes"; },
        1002,
-       "Content-type: text/html\n\n400: ERROR -> correo() :: Busca "
+       "400: ERROR -> correo() :: Busca "
        "referencia empresa :: No es posible leer los ajustes de la empresa   "
        ">>   Mensaje del SGBD: "},
       {"no session",
@@ -636,7 +636,7 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
          sgbd.password = "Secreto-t7-701";
        },
        1001,
-       "Content-type: text/html\n\n400: ERROR -> correo() :: Establece "
+       "400: ERROR -> correo() :: Establece "
        "conexiones con sgbd :: No es posible conectar al SGBD"},
   };
   for (const auto& c : casos) {

@@ -5,6 +5,7 @@
 // records to standard error for the checks below.
 #include "nomina/program/entrada.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,10 +33,11 @@ const char kDocumento[] =
     "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
     "<title>tarelk_07</title></head>\n<body>\n";
 
-// What a refusal writes: the header, the document's start in the CGI form,
-// the line.
+// What a refusal writes: in the CGI form the header and the document's
+// start, then the line; from the command line the line alone.
 std::string salida_de(bool cgi, const std::string& mensaje) {
-  return std::string(kCabecera) + (cgi ? kDocumento : "") + mensaje + "\n";
+  return (cgi ? std::string(kCabecera) + kDocumento : std::string()) + mensaje +
+         "\n";
 }
 
 // Server users of these tests: name, server password, and their rows in the
@@ -579,7 +581,9 @@ TEST_F(Entrar, ValidaUsuarioYPrivilegios) {
   }
 }
 
-// Refusals that end with the session's own failure text.
+// Refusals that carry the session's own failure text. A lookup that the
+// server refused also says, last, what that means for the company's
+// database: missing or out of the user's reach, or the table unreadable.
 TEST_F(Entrar, FallasDeLaSesion) {
   struct Caso {
     const char* nombre;
@@ -589,6 +593,7 @@ TEST_F(Entrar, FallasDeLaSesion) {
     std::string prefijo;
     std::string contiene;
     bool cgi = false;  // the strings come in QUERY_STRING, percent-escaped
+    std::string detalle = "";  // the end of the line, after " :: "
   };
   const std::vector<Caso> casos = {
       {"password rechazado por el servidor", "t6_ana", "Secreta-No-Mostrar",
@@ -600,15 +605,26 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
        "la instruccion: [ "
        "select * from `t6_noexiste`.`01_36_usuarios_r1`",
-       "   >>   Mensaje del SGBD: "},
+       "   >>   Mensaje del SGBD: ", false,
+       "La base de datos de la empresa [ t6_noexiste ] no existe o el usuario "
+       "no tiene acceso a ella."},
+      {"sin base de la empresa", "t6_ana", "Clave1", "",
+       "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
+       "la instruccion: [ "
+       "select * from ``.`01_36_usuarios_r1`",
+       "   >>   Mensaje del SGBD: ", false,
+       "La cadena de conexion no indica la base de datos de la empresa "
+       "(campo 5)."},
       {"sin acceso a la tabla de privilegios", "t6_solo_r1", "clave", kBase,
        "131: ERROR -> itp() :: Verifica sesion abierta :: No es posible "
        "ejecutar la "
        "instruccion: [ select * from `t6_entrada`.`01_36_usuarios_r2`",
-       "ID_PROGRAMA = 'tarelk_07'"},
+       "ID_PROGRAMA = 'tarelk_07'", false,
+       "La tabla 01_36_usuarios_r2 de la base de datos de la empresa [ "
+       "t6_entrada ] no existe o el usuario no tiene acceso a ella."},
       // In the CGI form request text echoed in the line is HTML-escaped: a
       // user name refused before any login, a database name in the echoed
-      // SELECT.
+      // SELECT and in the explanation.
       {"cgi: usuario con marcado", "<img src=x onerror=alert(1)>",
        "Secreta-No-Mostrar", kBase,
        "130: ERROR -&gt; itp() :: Establece conexion con sgbd :: No es "
@@ -618,7 +634,9 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "131: ERROR -&gt; itp() :: Busca usuario en bd :: No es posible "
        "ejecutar la instruccion: [ select * from "
        "`t6_&lt;b&gt;&#39;`.`01_36_usuarios_r1` where ID_TIPO = &#39;U&#39;",
-       "   &gt;&gt;   Mensaje del SGBD: ", true},
+       "   &gt;&gt;   Mensaje del SGBD: ", true,
+       "La base de datos de la empresa [ t6_&lt;b&gt;&#39; ] no existe o el "
+       "usuario no tiene acceso a ella."},
   };
   // As a browser sends them: the characters that mode 1 decodes.
   auto escapar = [](const std::string& texto) {
@@ -645,7 +663,7 @@ TEST_F(Entrar, FallasDeLaSesion) {
                             : llamar({"prog", cadena, "|150|"});
     EXPECT_EQ(l.resultado, 1);
     const std::string inicio =
-        std::string(kCabecera) + (c.cgi ? kDocumento : "");
+        c.cgi ? std::string(kCabecera) + kDocumento : std::string();
     ASSERT_EQ(l.salida.rfind(inicio + c.prefijo, 0), 0u) << l.salida;
     EXPECT_NE(l.salida.find(c.contiene), std::string::npos) << l.salida;
     EXPECT_EQ(l.salida.find(c.clave), std::string::npos)
@@ -653,6 +671,9 @@ TEST_F(Entrar, FallasDeLaSesion) {
     EXPECT_EQ(l.salida.back(), '\n');
     EXPECT_EQ(l.salida.find('\n', inicio.size()), l.salida.size() - 1)
         << "one line";
+    if (!c.detalle.empty()) {
+      EXPECT_THAT(l.salida, ::testing::EndsWith(" :: " + c.detalle + "\n"));
+    }
     comprobar_campos(l, kPermisosVacios);
   }
 }

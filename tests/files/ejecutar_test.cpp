@@ -1,5 +1,6 @@
 #include "nomina/files/ejecutar.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -112,10 +113,17 @@ est_ejecucion orden(const std::string& linea, unsigned int segundos = 0) {
   return o;
 }
 
-// Whether the process still exists (a zombie no longer counts).
+// Whether the process still exists (a zombie no longer counts): its state
+// in /proc/PID/stat, read with plain reads (a file stream throws when the
+// process ends while it reads).
 bool vive(pid_t pid) {
-  const std::string estado =
-      leer_archivo("/proc/" + std::to_string(pid) + "/stat");
+  const std::string ruta = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char bloque[512];
+  const ssize_t n = read(fd, bloque, sizeof bloque);
+  close(fd);
+  const std::string estado(bloque, n > 0 ? static_cast<std::size_t>(n) : 0);
   const auto cierre = estado.rfind(')');
   return cierre != std::string::npos && cierre + 2 < estado.size() &&
          estado[cierre + 2] != 'Z' && estado[cierre + 2] != 'X';

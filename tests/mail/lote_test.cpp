@@ -1,10 +1,8 @@
 #include "nomina/mail/lote.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <set>
@@ -46,31 +44,6 @@ std::vector<Aviso> enviar_lote(int modo, const est_correo_ajustes& ajustes,
   return avisos;
 }
 
-// The command lines of every process of the machine, read while `hecho` is
-// false; every line that holds `buscado` is kept, and so is one that holds
-// `visto` (to show the scan saw the agents at all).
-struct Vigia {
-  std::atomic<bool> hecho{false};
-  std::vector<std::string> con_secreto;
-  int vistos = 0;
-
-  void vigilar(const std::string& buscado, const std::string& visto) {
-    while (!hecho) {
-      DIR* d = opendir("/proc");
-      if (d == nullptr) return;
-      while (dirent* e = readdir(d)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        const std::string linea =
-            leer_archivo(std::string("/proc/") + e->d_name + "/cmdline");
-        if (linea.find(buscado) != std::string::npos)
-          con_secreto.push_back(linea);
-        if (linea.find(visto) != std::string::npos) ++vistos;
-      }
-      closedir(d);
-    }
-  }
-};
-
 // Many messages through s-nail to the sink, a few at a time: each arrives
 // once, each callback comes once in the caller's thread, and the password
 // never shows in any process's argument list while they run.
@@ -92,12 +65,10 @@ TEST(CorreoLote, SNailAlSumideroSinClaveEnLasOrdenes) {
                       "\"Recibo de n\xC3\xB3mina " + n + "\"",
                       "\"Su recibo " + n + "\"", adjunto, ""});
   }
-  Vigia vigia;
-  std::thread hilo([&] { vigia.vigilar(clave, "s-nail"); });
+  VigiaDeOrdenes vigia(clave, "s-nail");
   int r = -1;
   const std::vector<Aviso> avisos = enviar_lote(0, ajustes, envios, 8, &r);
-  vigia.hecho = true;
-  hilo.join();
+  vigia.detener();
 
   EXPECT_EQ(r, 0);
   ASSERT_EQ(avisos.size(), envios.size());
@@ -122,8 +93,8 @@ TEST(CorreoLote, SNailAlSumideroSinClaveEnLasOrdenes) {
               "Recibo " + i + "\n");
   }
   EXPECT_EQ(destinatarios.size(), static_cast<std::size_t>(kMensajes));
-  EXPECT_GT(vigia.vistos, 0);
-  EXPECT_TRUE(vigia.con_secreto.empty()) << vigia.con_secreto[0];
+  EXPECT_GT(vigia.vistos(), 0);
+  EXPECT_TRUE(vigia.con_secreto().empty()) << vigia.con_secreto()[0];
 }
 
 // An agent that hangs is killed at the limit, one that is killed has an

@@ -11,7 +11,9 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temporal.h"
@@ -48,6 +50,36 @@ class Sumidero {
   DirectorioTemporal dir_;
   pid_t pid_ = -1;
   std::string puerto_;
+};
+
+// Reads the argument list of every process of the machine
+// (/proc/*/cmdline), over and over, from a thread of its own, from its
+// construction until detener(): every list that holds `secreto` is kept,
+// and the lists that hold `visto` are counted (to show that the processes
+// looked for were there to be seen).
+//
+//   VigiaDeOrdenes vigia("Clave-7f3a", "s-nail");
+//   ... send the mail ...
+//   vigia.detener();
+//   EXPECT_TRUE(vigia.con_secreto().empty());
+//   EXPECT_GT(vigia.vistos(), 0);
+class VigiaDeOrdenes {
+ public:
+  VigiaDeOrdenes(const std::string& secreto, const std::string& visto);
+  ~VigiaDeOrdenes() { detener(); }
+  VigiaDeOrdenes(const VigiaDeOrdenes&) = delete;
+  VigiaDeOrdenes& operator=(const VigiaDeOrdenes&) = delete;
+
+  void detener();
+  // Meaningful once detener() has returned.
+  const std::vector<std::string>& con_secreto() const { return con_secreto_; }
+  int vistos() const { return vistos_; }
+
+ private:
+  std::atomic<bool> hecho_{false};
+  std::vector<std::string> con_secreto_;
+  int vistos_ = 0;
+  std::thread hilo_;
 };
 
 // A loopback port on which nothing listens.

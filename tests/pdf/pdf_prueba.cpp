@@ -2,6 +2,8 @@
 
 #include <hpdf.h>
 #include <jpeglib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -383,10 +385,54 @@ string png_gris(const string& cabecera, const string& idat) {
          kFinPng;
 }
 
-// Runs `cuerpo` in a child process: an image that aborts the process shows
-// as a status of 134 instead of taking the test binary down.
+string png_enorme(std::uint32_t ancho, std::uint32_t alto, int profundidad,
+                  int color) {
+  const int muestras = color == PNG_COLOR_TYPE_RGB ? 3 : 1;
+  const std::size_t fila =
+      1 + (std::size_t{ancho} * muestras * profundidad + 7) / 8;
+  const std::vector<Bytef> ceros(fila, 0);
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  string idat;
+  char buf[65536];
+  for (std::uint32_t j = 0; j <= alto; ++j) {
+    z.next_in = const_cast<Bytef*>(ceros.data());
+    z.avail_in = j < alto ? static_cast<uInt>(fila) : 0;
+    const int vaciar = j < alto ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      deflate(&z, vaciar);
+      idat.append(buf, sizeof buf - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  const string paleta = color == PNG_COLOR_TYPE_PALETTE
+                            ? trozo_png("PLTE", string(6, '\x7F'))
+                            : "";
+  return kFirmaPng + ihdr(ancho, alto, profundidad, color) + paleta +
+         trozo_png("IDAT", idat) + kFinPng;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kConAsan = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kConAsan = true;
+#else
+constexpr bool kConAsan = false;
+#endif
+#else
+constexpr bool kConAsan = false;
+#endif
+
 Hijo sin_abortar(const std::function<void(std::string&)>& cuerpo) {
   return en_hijo([&] {
+    if (!kConAsan) {
+      const rlimit memoria{256u << 20, 256u << 20};
+      setrlimit(RLIMIT_AS, &memoria);
+    }
+    alarm(30);
     std::string mensaje;
     cuerpo(mensaje);
     std::fputs(mensaje.c_str(), stdout);

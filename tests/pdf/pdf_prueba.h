@@ -142,8 +142,18 @@ extern const string kFinPng;
 // The whole content of a grey 8-bit PNG of 64 x 64 whose parts are given.
 string png_gris(const string& cabecera, const string& idat);
 
-// Runs `cuerpo` in a child process: an image that aborts the process shows
-// as a status of 134 instead of taking the test binary down.
+// A PNG of ancho x alto pixels whose every row is zero, in few bytes: the
+// rows are deflated as they are made (a 30000 x 30000 one of 1 bit is
+// 109 KB). A palette image gets a palette of two colours.
+string png_enorme(std::uint32_t ancho, std::uint32_t alto, int profundidad,
+                  int color);
+
+// Runs `cuerpo` in a child process with 256 MB of address space and 30
+// seconds of time: an image or font that aborts the process shows as a
+// status of 134, one that needs more memory fails inside the child, and one
+// that takes too long shows as 142 (SIGALRM), instead of taking the test
+// binary down. Under AddressSanitizer, which reserves its shadow memory up
+// front, the address space is not limited.
 Hijo sin_abortar(const std::function<void(std::string&)>& cuerpo);
 
 // ---- Fixture

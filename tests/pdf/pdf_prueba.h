@@ -1,7 +1,8 @@
-// What the PDF tests share: test images written with libpng and libjpeg,
-// PNG files built chunk by chunk, and the documents read back with poppler
-// (words with their boxes, images, fonts, renderings), and the fixture that
-// opens a Letter document in a temporary directory.
+// What the PDF tests share: test JPEG images written with libjpeg (the PNG
+// ones come from support/png_prueba.h), PNG files built chunk by chunk, the
+// documents read back with poppler (words with their boxes, images, fonts,
+// renderings), and the fixture that opens a Letter document in a temporary
+// directory.
 #ifndef NOMINA_TESTS_PDF_PDF_PRUEBA_H
 #define NOMINA_TESTS_PDF_PDF_PRUEBA_H
 
@@ -15,6 +16,7 @@
 
 #include "nomina/pdf/impresion.h"
 #include "support/hijo.h"
+#include "support/png_prueba.h"
 #include "support/temporal.h"
 
 namespace pdf_prueba {
@@ -22,24 +24,6 @@ namespace pdf_prueba {
 using std::string;
 
 // ---- Image fixtures
-
-// How a test PNG is made. The samples are a pattern of the pixel's place,
-// the same at every bit depth (a 16-bit sample is the 8-bit one times 257,
-// a sample of fewer bits its top bits); the palette has 16 colours and the
-// pixel (i, j) takes colour (i + j) % 16, or % 4 at 2 bits.
-struct FormaPng {
-  int color = PNG_COLOR_TYPE_RGB;
-  int profundidad = 8;
-  bool entrelazado = false;
-  bool transparente = false;  // a tRNS chunk: palette alphas, or one colour
-  double gama = 0;            // a gAMA chunk with that gamma, when not 0
-};
-
-// The 8-bit sample k of pixel (i, j); the alpha sample is the last one.
-int muestra(int i, int j, int k, int ancho, int alto, bool es_alfa);
-
-bool escribir_png(const string& ruta, int ancho, int alto,
-                  const FormaPng& forma = {});
 
 // A grey JPEG of ancho x alto pixels.
 bool escribir_jpeg(const string& ruta, int ancho, int alto);

@@ -6,6 +6,10 @@
 # Prints the median pages per second, peak memory and file size of both, and
 # the ratios against the targets: at least 5,000 pages per second, peak
 # memory at most 2 times libharu's, file size within 10% of libharu's.
+# Then 1,000 and 10,000 payslip documents, one after the other in one
+# process (BM_ReciboDocumentos), each count run alone VECES times: what the
+# process loads once (fonts, logo) stays loaded, so the peak memory of
+# 10,000 documents must not exceed that of 1,000.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 programa=${1:-$raiz/build/release/bench/pdf_bench}
@@ -44,3 +48,16 @@ awk -v ps="$clase_ps" -v hps="$haru_ps" -v kb="$clase_kb" -v hkb="$haru_kb" \
   printf "file size: class / libharu = %.3f (target within 10%%: %s)\n",
          b / hb, (b <= 1.1 * hb && b >= 0.9 * hb) ? "met" : "NOT met"
 }'
+
+# documentos N: peak KB of N payslip documents, one line per run.
+documentos() {
+  for _ in $(seq "$veces"); do
+    /usr/bin/time -f '%M' -o "$tmp/memoria" "$programa" \
+      --benchmark_filter="^BM_ReciboDocumentos/$1/" >/dev/null 2>&1
+    tail -1 "$tmp/memoria"
+  done | mediana
+}
+mil=$(documentos 1000)
+diez_mil=$(documentos 10000)
+printf 'payslip documents, peak KB (median of %s): 1,000: %s; 10,000: %s (target: no more: %s)\n' \
+  "$veces" "$mil" "$diez_mil" "$([ "$diez_mil" -le $((mil + mil / 50)) ] && echo met || echo 'NOT met')"

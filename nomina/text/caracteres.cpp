@@ -188,14 +188,16 @@ const Tabla& tabla_de(int modo) {
   return modo == 1 ? escapes : modo == 2 ? doble : acentos;
 }
 
-// How many bytes of the text are above 0x7F, eight at a time.
+// How many bytes of the text are above 0x7F, eight at a time: the top bit
+// of each byte moved to its bottom, and the eight bytes summed by one
+// multiplication into the top byte.
 size_t altos_de(std::string_view t) {
+  constexpr std::uint64_t kUnos = 0x0101010101010101ull;
   size_t altos = 0, i = 0;
   for (; i + 8 <= t.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, t.data() + i, 8);
-    altos +=
-        static_cast<size_t>(__builtin_popcountll(w & 0x8080808080808080ull));
+    altos += static_cast<size_t>((((w >> 7) & kUnos) * kUnos) >> 56);
   }
   for (; i < t.size(); ++i) altos += static_cast<unsigned char>(t[i]) >> 7;
   return altos;

@@ -221,6 +221,35 @@ BENCHMARK(BM_ReemplazarEspacios)
     ->Arg(100 * kMB)
     ->Unit(benchmark::kMillisecond);
 
+// Pairs that re-form their searched text with their neighbours about as
+// many times as the square of the text: "ab" -> "ba" on random a's and b's
+// (range(1) 0; the rescanning loop makes n^2/8 replacements) and "aab" ->
+// "aba" on a's then b's (range(1) 1; about (n/2)^2). Times only: there is
+// no plain equivalent.
+void BM_ReemplazarCuadratico(benchmark::State& estado) {
+  const size_t n = static_cast<size_t>(estado.range(0));
+  std::string t;
+  unsigned semilla = 1;
+  for (size_t i = 0; i < n; ++i) {
+    semilla = semilla * 1103515245u + 12345u;
+    t += estado.range(1) == 0 ? "ab"[(semilla >> 16) & 1]
+         : i < n / 2          ? 'a'
+                              : 'b';
+  }
+  const char* buscado = estado.range(1) == 0 ? "ab" : "aab";
+  const char* reemplazo = estado.range(1) == 0 ? "ba" : "aba";
+  for (auto _ : estado)
+    benchmark::DoNotOptimize(C::reemplazar(t, buscado, reemplazo));
+}
+BENCHMARK(BM_ReemplazarCuadratico)
+    ->Args({30 * kKB, 0})
+    ->Args({100 * kKB, 0})
+    ->Args({10 * kMB, 0})
+    ->Args({30 * kKB, 1})
+    ->Args({100 * kKB, 1})
+    ->Args({10 * kMB, 1})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ReemplazarMemoria(benchmark::State& estado) {
   size_t n = static_cast<size_t>(estado.range(0));
   std::string t =

@@ -17,8 +17,9 @@
 // each document as a program would by hand, loading its fonts and its logo
 // for each (BM_Recibo_ContraLibharu), or keep one libharu handle for all the
 // documents with HPDF_NewDoc, the fonts loaded once (..._UnManejador).
-// BM_ReciboDocumentos/N makes N payslip documents through the class only,
-// for bench/pdf.sh to compare peak memory at 1,000 and 10,000.
+// BM_ReciboDocumentos/N/F makes N payslip documents through the class only,
+// in Helvetica (F 0) or the TrueType fonts (F 1), for bench/pdf.sh to
+// compare peak memory at ten times as many documents.
 #include <benchmark/benchmark.h>
 #include <hpdf.h>
 #include <png.h>
@@ -384,20 +385,24 @@ void BM_Recibo_ContraLibharuUnManejador(benchmark::State& state) {
 }
 BENCHMARK(BM_Recibo_ContraLibharuUnManejador)->Arg(1)->Arg(0);
 
-// N payslip documents through the class alone, in the TrueType fonts.
+// N payslip documents through the class alone: state.range(1) 1 in the
+// TrueType fonts, 0 in Helvetica.
 void BM_ReciboDocumentos(benchmark::State& state) {
   const int documentos = static_cast<int>(state.range(0));
+  const bool truetype = state.range(1) == 1;
   const std::string salida = carpeta() + "/recibo_clase.pdf";
   for (auto _ : state) {
     for (int i = 0; i < documentos; ++i)
-      if (!recibo_con_la_clase(salida, i, true))
+      if (!recibo_con_la_clase(salida, i, truetype))
         state.SkipWithError("un recibo no se escribio");
   }
   state.SetItemsProcessed(state.iterations() * documentos);
 }
 BENCHMARK(BM_ReciboDocumentos)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100, 1})
+    ->Args({1000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -210,8 +210,11 @@ class Reescritor {
       limite_ = 4 * largo_sin_reexaminar(texto, s_, r_) + (size_t{1} << 16);
     }
     // A replacement as long as `buscado` always ends, but may take a number
-    // of replacements that grows with the square of the text or faster.
-    reemplazos_ = 64 * texto.size() + (size_t{1} << 20);
+    // of replacements that grows with the square of the text or faster. (A
+    // shorter one makes at most one replacement a byte.)
+    if (r_.size() == s_.size()) {
+      reemplazos_ = 4 * texto.size() + (size_t{1} << 20);
+    }
     largo_ = texto.size();
     for (;;) {
       if (!pendiente_.empty()) {
@@ -254,7 +257,9 @@ class Reescritor {
   void reemplazar_ocurrencia() {
     largo_ = largo_ - s_.size() + r_.size();
     if (reexaminar_ && limite_ != 0 && largo_ > limite_) reexaminar_ = false;
-    if (reexaminar_ && reemplazos_-- == 0) reexaminar_ = false;
+    if (reexaminar_ && reemplazos_ != 0 && --reemplazos_ == 0) {
+      reexaminar_ = false;
+    }
     if (reexaminar_) {
       pendiente_.append(r_.rbegin(), r_.rend());
       estado_ = estado_al_final();
@@ -286,7 +291,7 @@ class Reescritor {
   size_t barrera_ = 0;
   size_t largo_ = 0;       // of the whole text as it stands
   size_t limite_ = 0;      // 0: none
-  size_t reemplazos_ = 0;  // left before the rescanning stops
+  size_t reemplazos_ = 0;  // left before the rescanning stops; 0: no limit
   bool reexaminar_ = true;
 };
 

@@ -103,7 +103,7 @@ class CL002_CADENAS {
   // (or faster). Two such shapes get the loop's result in one pass: a run
   // of one byte shortened ("  " -> " ") and two bytes swapped ("ab" -> "ba":
   // each stretch of a's and b's ends with its b's first). For any other,
-  // once 64 replacements per byte of the text plus 2^20 have been made, the
+  // once 4 replacements per byte of the text plus 2^20 have been made, the
   // search goes on after each inserted text from there on.
   // Time: linear in the text for a fixed pair (apart from what std::string::find
   // takes), whatever the pair.

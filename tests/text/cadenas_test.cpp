@@ -339,7 +339,7 @@ TEST(Reemplazar, TerminaConParesQueCreanOcurrencias) {
 // Pairs that re-form their searched text as often as the square of the
 // text's length: runs shortened and swaps give the loop's result at once
 // (checked against the loop on texts it can finish); any other such pair
-// stops rescanning after 64 replacements a byte plus 2^20, keeping every
+// stops rescanning after 4 replacements a byte plus 2^20, keeping every
 // byte (the text's length and letters stay, as each replacement keeps them).
 TEST(Reemplazar, ParesCuadraticosAcotados) {
   const string medio = string(30000, 'a') + string(30000, 'b') + "|" +

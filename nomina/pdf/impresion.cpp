@@ -221,13 +221,70 @@ HPDF_STATUS filtro_desinflado(HPDF_Dict, HPDF_Stream destino) {
   return HPDF_Stream_WriteStr(destino, "/Filter /FlateDecode\012");
 }
 
+}  // namespace
+
+// Where the stream of a deflated image reads its bytes from when the
+// document is written: the prepared image, held until the document goes.
+struct nomina::detail::LecturaImagen {
+  std::shared_ptr<const ImagenLista> imagen;
+  const std::string* datos = nullptr;
+  std::size_t posicion = 0;
+};
+
+namespace {
+
+using nomina::detail::LecturaImagen;
+
+LecturaImagen& lectura_de(HPDF_Stream s) {
+  return *static_cast<LecturaImagen*>(s->attr);
+}
+
+HPDF_STATUS leer_lectura(HPDF_Stream s, HPDF_BYTE* destino, HPDF_UINT* largo) {
+  LecturaImagen& l = lectura_de(s);
+  const std::size_t n =
+      std::min<std::size_t>(*largo, l.datos->size() - l.posicion);
+  std::memcpy(destino, l.datos->data() + l.posicion, n);
+  l.posicion += n;
+  const bool fin = n < *largo;
+  *largo = static_cast<HPDF_UINT>(n);
+  return fin ? HPDF_STREAM_EOF : HPDF_OK;
+}
+
+HPDF_STATUS buscar_lectura(HPDF_Stream s, HPDF_INT pos, HPDF_WhenceMode modo) {
+  LecturaImagen& l = lectura_de(s);
+  const long long base = modo == HPDF_SEEK_SET ? 0
+                         : modo == HPDF_SEEK_CUR
+                             ? static_cast<long long>(l.posicion)
+                             : static_cast<long long>(l.datos->size());
+  const long long nueva = base + pos;
+  if (nueva < 0 || nueva > static_cast<long long>(l.datos->size()))
+    return HPDF_STREAM_EOF;
+  l.posicion = static_cast<std::size_t>(nueva);
+  return HPDF_OK;
+}
+
+HPDF_INT32 decir_lectura(HPDF_Stream s) {
+  return static_cast<HPDF_INT32>(lectura_de(s).posicion);
+}
+
+HPDF_UINT32 medir_lectura(HPDF_Stream s) {
+  return static_cast<HPDF_UINT32>(lectura_de(s).datos->size());
+}
+
 // An image object holding samples deflated already, as HPDF_LoadRawImage*
-// would make it had it deflated them when the document is written.
+// would make it had it deflated them when the document is written. Its
+// stream reads the samples from the prepared image when the document is
+// written, instead of holding a copy of them.
 HPDF_Image imagen_desinflada(HPDF_Doc documento, std::uint32_t ancho,
                              std::uint32_t alto, const char* espacio,
-                             const std::string& datos) {
+                             LecturaImagen* lectura) {
   HPDF_Dict imagen = HPDF_DictStream_New(documento->mmgr, documento->xref);
   if (imagen == nullptr) return nullptr;
+  HPDF_Stream_Free(imagen->stream);
+  imagen->stream =
+      HPDF_CallbackReader_New(documento->mmgr, leer_lectura, buscar_lectura,
+                              decir_lectura, medir_lectura, lectura);
+  if (imagen->stream == nullptr) return nullptr;
   imagen->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
   HPDF_STATUS r = HPDF_Dict_AddName(imagen, "Type", "XObject");
   r |= HPDF_Dict_AddName(imagen, "Subtype", "Image");
@@ -235,27 +292,33 @@ HPDF_Image imagen_desinflada(HPDF_Doc documento, std::uint32_t ancho,
   r |= HPDF_Dict_AddNumber(imagen, "Width", static_cast<HPDF_INT32>(ancho));
   r |= HPDF_Dict_AddNumber(imagen, "Height", static_cast<HPDF_INT32>(alto));
   r |= HPDF_Dict_AddNumber(imagen, "BitsPerComponent", 8);
-  r |= HPDF_Stream_Write(imagen->stream,
-                         reinterpret_cast<const HPDF_BYTE*>(datos.data()),
-                         static_cast<HPDF_UINT>(datos.size()));
   imagen->filter = HPDF_STREAM_FILTER_NONE;
   imagen->write_fn = filtro_desinflado;
   return r == HPDF_OK ? imagen : nullptr;
 }
 
 // The prepared image stored in the document, or nullptr; libharu's own
-// error, if any, is left for the caller.
-HPDF_Image guardar_imagen(HPDF_Doc documento, const ImagenLista& i) {
-  if (i.tipo == 2)
+// error, if any, is left for the caller. `lecturas` keeps what the image's
+// streams read until the document goes.
+HPDF_Image guardar_imagen(
+    HPDF_Doc documento, const std::shared_ptr<const ImagenLista>& i,
+    std::vector<std::shared_ptr<LecturaImagen>>* lecturas) {
+  if (i->tipo == 2)
     return HPDF_LoadJpegImageFromMem(
-        documento, reinterpret_cast<const HPDF_BYTE*>(i.datos.data()),
-        static_cast<HPDF_UINT>(i.datos.size()));
-  HPDF_Image imagen =
-      imagen_desinflada(documento, i.ancho, i.alto,
-                        i.canales == 3 ? "DeviceRGB" : "DeviceGray", i.datos);
-  if (imagen == nullptr || i.alfa.empty()) return imagen;
-  HPDF_Image mascara =
-      imagen_desinflada(documento, i.ancho, i.alto, "DeviceGray", i.alfa);
+        documento, reinterpret_cast<const HPDF_BYTE*>(i->datos.data()),
+        static_cast<HPDF_UINT>(i->datos.size()));
+  auto lectura = [&](const std::string& datos) {
+    lecturas->push_back(std::make_shared<LecturaImagen>());
+    lecturas->back()->imagen = i;
+    lecturas->back()->datos = &datos;
+    return lecturas->back().get();
+  };
+  HPDF_Image imagen = imagen_desinflada(
+      documento, i->ancho, i->alto,
+      i->canales == 3 ? "DeviceRGB" : "DeviceGray", lectura(i->datos));
+  if (imagen == nullptr || i->alfa.empty()) return imagen;
+  HPDF_Image mascara = imagen_desinflada(documento, i->ancho, i->alto,
+                                         "DeviceGray", lectura(i->alfa));
   if (mascara == nullptr || HPDF_Image_AddSMask(imagen, mascara) != HPDF_OK)
     return nullptr;
   return imagen;
@@ -352,8 +415,10 @@ void CL007_IMPRESION::soltar() {
   documento = nullptr;
   pagina = nullptr;
   fuente = nullptr;
+  fuente_pagina_ = nullptr;
   fuentes_.clear();
   imagenes_.clear();
+  lecturas_.clear();  // after the document, whose streams read them
 }
 
 // One failure of the current step: its text replaces mensaje, and the step
@@ -529,7 +594,8 @@ void CL007_IMPRESION::agregar_pagina() {
     HPDF_Page_SetWidth(pagina, ancho);
     HPDF_Page_SetHeight(pagina, alto);
   }
-  if (fuente != nullptr) HPDF_Page_SetFontAndSize(pagina, fuente, tamano);
+  fuente_pagina_ = nullptr;
+  poner_fuente();
   fallo(kNoPagina);
   x = kMargen;
   y = alto - kMargen;
@@ -553,6 +619,17 @@ int CL007_IMPRESION::imprimir_centrado(std::string texto, int modo, float pos_x,
                                        float pos_y, std::string nombre,
                                        float tamano_texto) {
   return imprimir(texto, modo, pos_x, pos_y, nombre, tamano_texto, 0.5f);
+}
+
+// The current font and size on the page, unless the page has them already.
+void CL007_IMPRESION::poner_fuente() {
+  if (fuente == nullptr ||
+      (fuente == fuente_pagina_ && tamano == tamano_pagina_))
+    return;
+  if (HPDF_Page_SetFontAndSize(pagina, fuente, tamano) == HPDF_OK) {
+    fuente_pagina_ = fuente;
+    tamano_pagina_ = tamano;
+  }
 }
 
 // The text begins `alinear` times its width to the left of pos_x: 0 starts
@@ -582,12 +659,12 @@ int CL007_IMPRESION::imprimir(const std::string& texto, int modo, float pos_x,
       if (otra != nullptr) fuente = otra;
     }
     if (tamano_texto != 0) tamano = tamano_texto;
-    if (fuente != nullptr) HPDF_Page_SetFontAndSize(pagina, fuente, tamano);
-    fallo(kNoTexto);
   }
 
   int impreso = 0;
   if (y >= kMargen && fuente != nullptr) {
+    poner_fuente();
+    fallo(kNoTexto);
     const std::string codificado = codificar(fuente, texto);
     if (alinear != 0) x -= alinear * medir(fuente, codificado, tamano);
     HPDF_Page_BeginText(pagina);
@@ -596,10 +673,10 @@ int CL007_IMPRESION::imprimir(const std::string& texto, int modo, float pos_x,
     impreso = fallo(kNoTexto) ? 0 : 1;
   }
 
+  // Back to the base font; the page gets it when a text needs it.
   if (cambio) {
     fuente = cargar_fuente(nombre_fuente);
     tamano = tamano_base;
-    if (fuente != nullptr) HPDF_Page_SetFontAndSize(pagina, fuente, tamano);
     fallo(kNoTexto);
   }
   return impreso;
@@ -692,7 +769,7 @@ const CL007_IMPRESION::ImagenGuardada* CL007_IMPRESION::cargar_imagen(
   if (std::uint64_t{lista->ancho} * lista->alto > limite_pixeles)
     return nullptr;
 
-  HPDF_Image imagen = guardar_imagen(documento, *lista);
+  HPDF_Image imagen = guardar_imagen(documento, lista, &lecturas_);
   if (imagen == nullptr || HPDF_GetError(documento) != HPDF_OK) return nullptr;
   ImagenGuardada& nueva = imagenes_[ruta];
   nueva.tipo = tipo;

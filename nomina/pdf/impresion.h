@@ -41,6 +41,8 @@
 // file is checked, decoded and deflated once per process for each path and
 // identity of the file (device, inode, size, modification time), and the
 // result stored in every document that draws it.
+// The page's font is set when a text needs it: a program that prints on
+// `pagina` with libharu's own calls sets its own font first.
 // Threads and lifetimes: the handles and prepared images are shared under a
 // mutex, so objects may be used in different threads, each object by one
 // thread at a time; the handles (documento, pagina, fuente) an object hands
@@ -56,8 +58,10 @@
 #define NOMINA_PDF_IMPRESION_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // libharu's handle types, declared as <hpdf.h> declares them so that this
 // header brings none of its macros; a program that calls libharu itself
@@ -79,6 +83,7 @@ struct IdentidadArchivo {
   }
 };
 struct MotorPdf;
+struct LecturaImagen;
 }  // namespace nomina::detail
 
 class CL007_IMPRESION {
@@ -228,6 +233,7 @@ class CL007_IMPRESION {
   void registrar(const std::string& texto);
   bool fallo(const std::string& texto);
   void soltar();
+  void poner_fuente();
 
   // The libharu handle the document is made in: handles outlive their
   // documents, and the next document opened takes one back with the fonts
@@ -236,6 +242,11 @@ class CL007_IMPRESION {
   // The fonts and images of the open document, by name and by path.
   std::unordered_map<std::string, HPDF_Font> fuentes_;
   std::unordered_map<std::string, ImagenGuardada> imagenes_;
+  // What the streams of the document's PNG images read when it is written.
+  std::vector<std::shared_ptr<nomina::detail::LecturaImagen>> lecturas_;
+  // The font and size the current page has set, or nullptr.
+  HPDF_Font fuente_pagina_ = nullptr;
+  float tamano_pagina_ = 0;
   bool paso_fallido_ = false;  // the current step has counted its failure
 };
 

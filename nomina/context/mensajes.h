@@ -1,7 +1,7 @@
 // How the library reports a diagnostic: `mensajes` writes one numbered line
 // to standard output, behind the CGI header; `pagina_html` writes a page's
-// own markup behind the same header; kError is the text result of the
-// lookups that fail after writing their message.
+// own markup behind the same header; kError is the text result by which the
+// companies-file lookups and the directory listing report failure.
 //
 //   mensajes("114: ERROR -> El usuario no es valido.");
 //   // stdout: "Content-type: text/html\n\n114: ERROR -> ...\n"

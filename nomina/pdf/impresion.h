@@ -40,14 +40,15 @@
 // that makes one document after another parses each font once; an image
 // file is checked, decoded and deflated once per process for each path and
 // identity of the file (device, inode, size, modification time), and the
-// result stored in every document that draws it.
-// The page's font is set when a text needs it: a program that prints on
-// `pagina` with libharu's own calls sets its own font first.
-// Threads and lifetimes: the handles and prepared images are shared under a
-// mutex, so objects may be used in different threads, each object by one
-// thread at a time; the handles (documento, pagina, fuente) an object hands
-// out are valid until its next abrir_documento, cerrar_documento or its
-// destruction.
+// result stored in every document that draws it. The page's font is set
+// when a text needs it: a program that prints on `pagina` with libharu's own
+// calls sets its own font first.
+//
+// Threads: one object is used by one thread at a time; distinct objects may
+// be used by distinct threads, the kept handles and prepared images being
+// shared under a mutex and kept until the process ends. Pointers: the
+// handles an object hands out (documento, pagina, fuente) stay valid until
+// its next abrir_documento or cerrar_documento, or its destruction.
 //
 // Failures stay visible: a step that fails (an unknown font, an image that
 // cannot be loaded, a coordinate that is NaN, a file that cannot be written)

@@ -472,7 +472,8 @@ TEST_F(Impresion, FuenteTrueTypeQueNoCarga) {
     if (h.estado != 0) continue;
     EXPECT_EQ(h.salida, "1 1 1 No es posible cargar fuente pdf: " + nombre +
                             "\nNo es posible cargar fuente pdf: " + nombre);
-    const Palabra* p = buscar(leer_pdf(archivo), "MMMM");
+    const Lectura l = leer_pdf(archivo);
+    const Palabra* p = buscar(l, "MMMM");
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(p->x_max - p->x_min, 33.32, 0.05);  // in Helvetica
     ASSERT_EQ(listar_fuentes(archivo).size(), 1u);

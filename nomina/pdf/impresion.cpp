@@ -5,6 +5,12 @@
 // further call, saving included. Each operation therefore checks the document
 // after its libharu calls, turns a recorded error into `mensaje` and clears
 // it, so that one bad font name or image file skips only its own step.
+//
+// Two things go below libharu's documented calls, through the headers it
+// installs (hpdf_doc.h, hpdf_objects.h; libharu 2.3): the information
+// dictionary (`info`) gets UTF-16BE strings as binary objects, and a PNG's
+// image object is a dictionary stream whose samples are deflated already
+// and read, when the document is written, from the prepared image.
 #include "nomina/pdf/impresion.h"
 
 #include <fcntl.h>

@@ -14,6 +14,11 @@
 
 #include <string>
 
+namespace nomina {
+// The companies file, relative to the working directory.
+inline constexpr char kArchivoEmpresas[] = "../07_aconfig/empresas.txt";
+}  // namespace nomina
+
 // Field 1, in lower case, of the first company line that contains `clave`
 // anywhere (case-sensitive substring of the whole line, not of one field).
 // ":: error ::" when the file cannot be read, no line matches, `clave` is

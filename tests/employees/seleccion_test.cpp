@@ -18,7 +18,9 @@
 
 namespace {
 
-const char kCabecera[] = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const char kCabecera[] = "";
 const std::string kNoExiste =
     "300: ERROR -> qry_empleados() :: No existe el identificador del tipo de "
     "nomina: ";

@@ -131,10 +131,17 @@ class ServidorWeb : public ::testing::Test {
     puerto_ = puerto_libre();
     ASSERT_NE(puerto_, 0);
     const std::string configuracion = dir_->ruta() + "/lighttpd.conf";
+    // The installation's list of database servers: the test server.
+    const std::string servidores = dir_->ruta() + "/servidores";
+    ASSERT_TRUE(escribir_archivo(
+        servidores, bd_.host + " " + std::to_string(bd_.puerto) + "\n"));
     ASSERT_TRUE(escribir_archivo(
         configuracion,
-        "server.modules = ( \"mod_cgi\" )\n"
-        "server.document-root = \"" +
+        "server.modules = ( \"mod_setenv\", \"mod_cgi\" )\n"
+        "setenv.add-environment = ( \"NOMINA_SERVIDORES\" => \"" +
+            servidores +
+            "\" )\n"
+            "server.document-root = \"" +
             raiz +
             "\"\n"
             "server.bind = \"127.0.0.1\"\n"
@@ -448,7 +455,6 @@ TEST(ListaEmpleados, DesdeLaLineaDeOrdenes) {
       ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|150|", "Q99", "R"});
   EXPECT_EQ(rechazo.estado, 1);
   EXPECT_EQ(rechazo.salida,
-            "Content-type: text/html\n\n"
             "300: ERROR -> qry_empleados() :: No existe el identificador del "
             "tipo de nomina: Q99 en la configuracion del sistema.\n");
 }

@@ -440,7 +440,7 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
       {"no row", [] {}, 1003, ""},
       {"no settings database", [] { bd.nombre = "qelvar_t7_sin_ajustes"; },
        1002,
-       "Content-type: text/html\n\n400: ERROR -> correo() :: Busca "
+       "400: ERROR -> correo() :: Busca "
        "referencia empresa :: No es posible ejecutar la instruccion: "
        "[ select * from `zd_t7_sin_ajustes`.`01_11_id_empresa` ]"},
       {"no session",
@@ -449,7 +449,7 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
          sgbd.password = "Secreto-t7-701";
        },
        1001,
-       "Content-type: text/html\n\n400: ERROR -> correo() :: Establece "
+       "400: ERROR -> correo() :: Establece "
        "conexiones con sgbd :: No es posible conectar al SGBD"},
   };
   for (const auto& c : casos) {

@@ -104,6 +104,15 @@ class CL002_CADENAS {
   //     made the text four times as long as it would be with each occurrence
   //     of the given text replaced once, plus 64 KiB, the search goes on
   //     after each inserted text from there on.
+  // And a replacement as long as `buscado` that re-forms it ends, but may
+  // need a number of replacements that grows with the square of the text
+  // (or faster). Two such shapes get the loop's result in one pass: a run
+  // of one byte shortened ("  " -> " ") and two bytes swapped ("ab" -> "ba":
+  // each stretch of a's and b's ends with its b's first). For any other,
+  // once 4 replacements per byte of the text plus 2^20 have been made, the
+  // search goes on after each inserted text from there on.
+  // Time: linear in the text for a fixed pair (apart from what std::string::find
+  // takes), whatever the pair.
   static std::string reemplazar(const std::string& texto,
                                 const std::string& buscado,
                                 const std::string& reemplazo);

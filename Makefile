@@ -55,14 +55,12 @@ bench:
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
-# The .deb goes to $(BUILD)/paquete/. Not from the asan preset: a package of
-# sanitizer-instrumented programs is not a product.
+# The Debian packages (debian/, docs/paquetes.md) go to build/paquete/.
+# The Debian tools build them from the sources, with their own flags,
+# whatever PRESET says.
 package:
-	@test "$(PRESET)" != asan || { \
-	  echo "make package: el paquete se construye con PRESET=dev o release, no con asan" >&2; exit 2; }
-	@$(MAKE) --no-print-directory build
-	@scripts/paquetes.sh paquete
-	@cmake --build $(BUILD) --target package
+	@scripts/paquetes.sh construccion paquete
+	@scripts/construir_deb.sh build/paquete
 
 clean:
 	rm -rf build
@@ -77,5 +75,5 @@ help:
 	@echo "make demo-suite-stop  stops what demo-suite started"
 	@echo "make bench     builds the release preset and runs the benchmarks"
 	@echo "make install   installs into PREFIX (default /usr/local)"
-	@echo "make package   builds the Debian package into build/PRESET/paquete/"
+	@echo "make package   builds the Debian packages into build/paquete/"
 	@echo "make clean     removes build/"

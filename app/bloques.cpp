@@ -8,7 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <system_error>
+
+#include "destino.h"
+#include "nomina/text/utf8.h"
 
 namespace conversor {
 
@@ -28,13 +32,6 @@ constexpr char kMarcaDeOrden[] = "\xEF\xBB\xBF";  // U+FEFF in UTF-8
 bool es_regular(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The directory part of a path, without its last '/' ("" for "/x", "." for
-// a bare name).
-std::string directorio(const std::string& ruta) {
-  std::size_t barra = ruta.rfind('/');
-  return barra == std::string::npos ? "." : ruta.substr(0, barra);
 }
 
 // Reads into `p`: with pread() at `desde`, up to `n` bytes or the end of
@@ -142,6 +139,7 @@ Salida::Salida(int fd, bool con_hilo)
       datos_(anillo_.libre()) {
   if (!kHilos || !con_hilo) return;
   try {
+    BloqueoSenales bloqueo;  // the signals are the main thread's
     escritor_ = std::thread([this] { escribir_entregados(); });
   } catch (const std::system_error&) {
     // No second thread: vaciar() writes each block itself.
@@ -157,7 +155,10 @@ bool Salida::cerrar() {
 }
 
 void Salida::escribir(const char* p, std::size_t n) {
-  if (!fallo() && !escribir_todo(fd_, p, n, 0, false)) fallo_ = true;
+  if (!fallo() && !escribir_todo(fd_, p, n, 0, false)) {
+    error_ = errno != 0 ? errno : ENOSPC;  // read after cerrar()
+    fallo_ = true;
+  }
 }
 
 // Hands the block being filled over to the writer and goes on with the
@@ -206,15 +207,21 @@ void Salida::poner_largo(const char* p, std::size_t n) {
 Lector::Lector(int fd, bool con_hilo, Preparacion* preparacion)
     : fd_(fd),
       regular_(es_regular(fd)),
+      releible_(regular_),
       preparacion_(preparacion),
       anillo_(kBloque, kHilos && con_hilo && regular_ ? kBloques : 1),
       partida_(new char[kLineaMaxima + kHolgura]) {
+  terminado_ = !leer_bloque(false);
+  pendiente_ = !terminado_;
   // Only a regular file is read ahead: a read from a pipe may wait for
   // ever, and the thread could then not be stopped.
-  if (!kHilos || !con_hilo || !regular_) return;
+  if (terminado_ || !kHilos || !con_hilo || !regular_) return;
   try {
+    BloqueoSenales bloqueo;  // the signals are the main thread's
+    // The thread learns it is the reading thread from its argument, not
+    // from lector_, which this thread is still assigning as it starts.
     lector_ = std::thread([this] {
-      while (leer_bloque()) {
+      while (leer_bloque(true)) {
       }
     });
   } catch (const std::system_error&) {
@@ -258,6 +265,7 @@ bool Lector::siguiente(Linea& linea) {
       larga_ = true;
       guardar_ = true;
       largo_guardado_ = 0;
+      sin_guardar_.clear();
       linea = {entregar(partida()), false};
       return true;
     }
@@ -317,43 +325,89 @@ std::string_view Lector::entregar(std::string_view p) {
       inicio_ += 3;
     }
   }
-  if (larga_ && guardar_ && !regular_) {
-    if (guardadas_ < 0) {
-      const char* dir = std::getenv("TMPDIR");
-      std::string plantilla =
-          std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-          "/tarelk_07.XXXXXX";
-      guardadas_ = mkostemp(plantilla.data(), O_CLOEXEC);
-      if (guardadas_ >= 0) ::unlink(plantilla.c_str());
-    }
-    if (guardadas_ < 0 ||
-        !escribir_todo(guardadas_, p.data(), p.size(), largo_guardado_, true)) {
-      guardar_ = false;  // what is kept stops short; releer() says so
-    } else {
-      largo_guardado_ += p.size();
-    }
+  if (larga_ && guardar_ && !releible_ && !guardar_pieza(p)) {
+    guardar_ = false;  // what is kept stops short; releer() says so
   }
   return p;
+}
+
+// Keeps a piece of a long line: in memory while it fits, then in the
+// temporary file, which holds one line at a time.
+bool Lector::guardar_pieza(std::string_view p) {
+  if (largo_guardado_ < kEnMemoria) {
+    if (!en_memoria_) en_memoria_.reset(new char[kEnMemoria]);
+    const std::size_t cabe = static_cast<std::size_t>(
+        std::min<std::uint64_t>(p.size(), kEnMemoria - largo_guardado_));
+    std::memcpy(en_memoria_.get() + largo_guardado_, p.data(), cabe);
+    largo_guardado_ += cabe;
+    p.remove_prefix(cabe);
+    if (p.empty()) return true;
+  }
+  const char* dir = std::getenv("TMPDIR");
+  const std::string carpeta = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  if (guardadas_ < 0) {
+    std::string plantilla = carpeta + "/tarelk_07.XXXXXX";
+    guardadas_ = mkostemp(plantilla.data(), O_CLOEXEC);
+    if (guardadas_ >= 0) ::unlink(plantilla.c_str());
+  }
+  if (guardadas_ < 0 ||
+      (largo_guardado_ == kEnMemoria && ::ftruncate(guardadas_, 0) != 0) ||
+      !escribir_todo(guardadas_, p.data(), p.size(),
+                     largo_guardado_ - kEnMemoria, true)) {
+    // Only a line that turns out to be a record needs what was lost.
+    sin_guardar_ = "no fue posible guardar una l\xC3\xADnea de m\xC3\xA1s de " +
+                   std::to_string(kEnMemoria >> 20) + " MiB del extracto en " +
+                   carpeta + ": " + std::strerror(errno);
+    return false;
+  }
+  largo_guardado_ += p.size();
+  return true;
 }
 
 bool Lector::releer(std::uint64_t desde, std::size_t n,
                     std::string_view& bytes) {
   if (n > kBloque) return false;
   if (!releido_) releido_.reset(new char[kBloque + kHolgura]);
-  bool bien;
   const long largo = static_cast<long>(n);
-  if (regular_) {
-    bien = leer(fd_, releido_.get(), n, inicio_ + desde, true) == largo;
+  if (releible_) {
+    if (leer(fd_, releido_.get(), n, inicio_ + desde, true) != largo) {
+      fallar(Falla::kLectura, std::strerror(errno));
+      return false;
+    }
   } else {
-    bien = guardadas_ >= 0 && desde + n <= largo_guardado_ &&
-           leer(guardadas_, releido_.get(), n, desde, true) == largo;
-  }
-  if (!bien) {
-    fallo_ = true;
-    return false;
+    if (desde + n > largo_guardado_) {
+      fallar(Falla::kGuardado, sin_guardar_);
+      return false;
+    }
+    const std::size_t memoria =
+        static_cast<std::size_t>(std::min<std::uint64_t>(
+            n, kEnMemoria - std::min(desde, std::uint64_t{kEnMemoria})));
+    if (memoria > 0)
+      std::memcpy(releido_.get(), en_memoria_.get() + desde, memoria);
+    if (memoria < n && leer(guardadas_, releido_.get() + memoria, n - memoria,
+                            desde + memoria - kEnMemoria,
+                            true) != static_cast<long>(n - memoria)) {
+      fallar(Falla::kGuardado,
+             "no fue posible releer una l\xC3\xADnea larga "
+             "guardada en el directorio temporal: " +
+                 std::string(std::strerror(errno)));
+      return false;
+    }
   }
   bytes = std::string_view(releido_.get(), n);
   return true;
+}
+
+std::string Lector::motivo() const {
+  return !motivo_.empty() ? motivo_ : std::strerror(error_lectura_);
+}
+
+void Lector::fallar(Falla falla, std::string motivo) {
+  if (!fallo()) {
+    falla_ = falla;
+    motivo_ = std::move(motivo);
+  }
+  fallo_ = true;
 }
 
 void Lector::cerrar() {
@@ -363,24 +417,130 @@ void Lector::cerrar() {
   lector_.join();
 }
 
-// Reads the next block into the ring; false at the end of the file, after
-// a read error or once the lines are no longer wanted.
-bool Lector::leer_bloque() {
+// Reads the next block into the ring, on the reading thread when
+// `en_hilo`; false at the end of the file, after a read error or once the
+// lines are no longer wanted.
+bool Lector::leer_bloque(bool en_hilo) {
   std::size_t ranura;
   char* p = anillo_.libre(&ranura);
-  const long leido = p == nullptr ? 0 : leer(fd_, p, kBloque, 0, false);
+  const bool primero = !empezado_;
+  const long leido = p == nullptr ? 0 : llenar(p);
   if (leido <= 0) {
-    if (leido < 0) fallo_ = true;
+    if (leido < 0) {
+      error_lectura_ = errno;  // seen by the other thread after terminar()
+      fallo_ = true;
+    }
     anillo_.terminar();
     return false;
   }
+  if (primero) comienzo_ = std::string_view(p, static_cast<std::size_t>(leido));
   // Prepared only on the reading thread, which has time to spare.
-  if (preparacion_ != nullptr && lector_.joinable()) {
+  if (preparacion_ != nullptr && en_hilo) {
     preparacion_->preparar(
         ranura, std::string_view(p, static_cast<std::size_t>(leido)));
   }
   anillo_.entregar(static_cast<std::size_t>(leido));
   return true;
+}
+
+// UTF-16 bytes read at a time: decoded, with what a read leaves over, they
+// fit in a block.
+constexpr std::size_t kCrudo = (kBloque - 16) / 3 * 2;
+
+// Reads the next bytes of the extract into `p`, which has room for a
+// block; -1 on an error.
+long Lector::llenar(char* p) {
+  if (!empezado_) return empezar(p);
+  if (codificacion_ == Codificacion::kOcho) {
+    return leer(fd_, p, kBloque, 0, false);
+  }
+  return leer_utf16(p);
+}
+
+// The first read: as many bytes as a block of UTF-16 may take, or all
+// there is (a pipe may give them a few at a time), so that the byte-order
+// mark, and what the extract is, can be told.
+long Lector::empezar(char* p) {
+  empezado_ = true;
+  std::size_t n = 0;
+  while (n < kCrudo) {
+    const long r = leer(fd_, p + n, kCrudo - n, 0, false);
+    if (r < 0) return -1;
+    if (r == 0) break;
+    n += static_cast<std::size_t>(r);
+    if (regular_) break;
+  }
+  const auto b0 = n >= 2 ? static_cast<unsigned char>(p[0]) : 0;
+  const auto b1 = n >= 2 ? static_cast<unsigned char>(p[1]) : 0;
+  if (b0 == 0xFF && b1 == 0xFE) {
+    codificacion_ = Codificacion::kUtf16le;
+  } else if (b0 == 0xFE && b1 == 0xFF) {
+    codificacion_ = Codificacion::kUtf16be;
+  } else {
+    return static_cast<long>(n);
+  }
+  // Its offsets are no longer the file's: long lines are kept to be read
+  // again, as from a pipe.
+  releible_ = false;
+  crudo_.reset(new char[kCrudo + 4]);
+  std::memcpy(crudo_.get(), p, n);
+  return static_cast<long>(decodificar(n, p, n < kCrudo && regular_));
+}
+
+long Lector::leer_utf16(char* p) {
+  if (fin16_) return 0;
+  const long r =
+      leer(fd_, crudo_.get() + arrastre16_, kCrudo - arrastre16_, 0, false);
+  if (r < 0) return -1;
+  fin16_ = r == 0;
+  const std::size_t hecho =
+      decodificar(arrastre16_ + static_cast<std::size_t>(r), p, fin16_);
+  // Nothing decoded yet, and more to come: read again rather than hand out
+  // an empty block, which would end the extract.
+  return hecho == 0 && !fin16_ ? leer_utf16(p) : static_cast<long>(hecho);
+}
+
+// Decodes the first `n` UTF-16 bytes of crudo_ into UTF-8 at `o`; a code
+// unit cut by the read's end, or a high surrogate whose pair may follow,
+// is carried over to the next read, unless this is the last (`fin`).
+std::size_t Lector::decodificar(std::size_t n, char* o, bool fin) {
+  const auto* c = reinterpret_cast<const unsigned char*>(crudo_.get());
+  const bool le = codificacion_ == Codificacion::kUtf16le;
+  auto unidad = [&](std::size_t k) -> char32_t {
+    return le ? char32_t(c[k] | c[k + 1] << 8) : char32_t(c[k] << 8 | c[k + 1]);
+  };
+  char* const inicio = o;
+  std::size_t i = 0;
+  while (i + 2 <= n) {
+    char32_t u = unidad(i);
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+      i += 2;
+      continue;
+    }
+    std::size_t paso = 2;
+    if (u >= 0xD800 && u < 0xDC00) {
+      if (i + 4 > n && !fin) break;
+      const char32_t v = i + 4 <= n ? unidad(i + 2) : 0;
+      if (v >= 0xDC00 && v < 0xE000) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00);
+        paso = 4;
+      } else {
+        u = 0xFFFD;
+      }
+    } else if (u >= 0xDC00 && u < 0xE000) {
+      u = 0xFFFD;
+    }
+    o += utf8_codificar(u, o);
+    i += paso;
+  }
+  if (fin && i < n) {
+    o += utf8_codificar(0xFFFD, o);
+    i = n;
+  }
+  arrastre16_ = n - i;
+  std::memmove(crudo_.get(), crudo_.get() + i, arrastre16_);
+  return static_cast<std::size_t>(o - inicio);
 }
 
 // Gives the spent block back and takes the next; false when there is none.
@@ -391,98 +551,17 @@ bool Lector::siguiente_bloque() {
   }
   bloque_ = nullptr;
   desde_ = largo_ = 0;
-  if (!lector_.joinable() && !terminado_) terminado_ = !leer_bloque();
+  // The first block, read by the constructor, is taken first.
+  if (!lector_.joinable() && !terminado_ && !pendiente_) {
+    terminado_ = !leer_bloque(false);
+  }
+  pendiente_ = false;
   return anillo_.entregado(bloque_, largo_, &ranura_);
 }
 
 // The gathered line, with its slack.
 std::string_view Lector::partida() {
   return std::string_view(partida_.get(), largo_partida_);
-}
-
-// ---- Destino --------------------------------------------------------------
-
-bool Destino::abrir(const std::string& ruta, int origen) {
-  struct stat fuente, st;
-  if (fstat(origen, &fuente) != 0) return false;
-  std::string camino;  // the name of the document in the end
-  const bool existe = stat(ruta.c_str(), &st) == 0;
-  if (existe) {
-    if (S_ISDIR(st.st_mode)) return false;
-    // Replacing the extract would destroy it before it is read.
-    if (st.st_dev == fuente.st_dev && st.st_ino == fuente.st_ino) return false;
-    if (!S_ISREG(st.st_mode)) {
-      fd_ =
-          ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      return fd_ >= 0;
-    }
-    // Only a document that could be written may be replaced.
-    int prueba = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
-    if (prueba < 0) return false;
-    ::close(prueba);
-    // Through any links, as opening it would: a link stays and its target
-    // is replaced.
-    std::unique_ptr<char, decltype(&std::free)> real(
-        realpath(ruta.c_str(), nullptr), &std::free);
-    if (!real) return false;
-    camino = real.get();
-  } else {
-    if (errno != ENOENT) return false;
-    // A new file, or the target of a link that does not exist yet.
-    camino = ruta;
-    struct stat enlace;
-    for (int saltos = 0; lstat(camino.c_str(), &enlace) == 0; ++saltos) {
-      if (!S_ISLNK(enlace.st_mode) || saltos == 40) return false;
-      std::string destino(static_cast<std::size_t>(enlace.st_size) + 1, '\0');
-      ssize_t n = readlink(camino.c_str(), destino.data(), destino.size());
-      if (n <= 0 || static_cast<std::size_t>(n) >= destino.size()) return false;
-      destino.resize(static_cast<std::size_t>(n));
-      camino = destino[0] == '/' ? destino : directorio(camino) + "/" + destino;
-    }
-  }
-  std::string plantilla = directorio(camino) + "/.tarelk_07.XXXXXX";
-  int fd = mkostemp(plantilla.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (!existe) return false;
-    // No temporary file can be made beside a document that can be written
-    // (a directory without write permission): it is written in place.
-    fd_ = ::open(camino.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    return fd_ >= 0;
-  }
-  if (existe) {
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Only root may give a file away; the owner stays the process's.
-    }
-    fchmod(fd, st.st_mode & 07777);
-  } else {
-    mode_t mascara = umask(0);
-    umask(mascara);
-    fchmod(fd, 0666 & ~mascara);
-  }
-  fd_ = fd;
-  temporal_ = plantilla;
-  final_ = camino;
-  return true;
-}
-
-bool Destino::terminar() {
-  if (fd_ < 0) return false;
-  bool bien = ::close(fd_) == 0;
-  fd_ = -1;
-  if (temporal_.empty()) return bien;
-  if (bien && std::rename(temporal_.c_str(), final_.c_str()) == 0) {
-    temporal_.clear();
-    return true;
-  }
-  abandonar();
-  return false;
-}
-
-void Destino::abandonar() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporal_.empty()) ::unlink(temporal_.c_str());
-  temporal_.clear();
 }
 
 }  // namespace conversor

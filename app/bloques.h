@@ -1,13 +1,10 @@
 // Block input and output of the converter: the extract read ahead in
 // blocks and handed out as lines (a long one in pieces, which can be read
-// again), the document written behind from blocks, and the destination
-// written under a temporary name and renamed over it once complete.
+// again), and the document written behind from blocks.
 //
-//   Destino destino;
-//   if (!destino.abrir("empleados.xml", fd_origen)) ...   // cannot create
-//   Salida salida(destino.fd(), /*con_hilo=*/true);
+//   Salida salida(fd_documento, /*con_hilo=*/true);
 //   salida.poner("<contenido>\n");
-//   bool bien = salida.cerrar() && destino.terminar();
+//   bool bien = salida.cerrar();
 //
 // Reading ahead and writing behind run on threads of their own when asked
 // (not with NOMINA_SIN_HILOS); otherwise, or when a thread cannot be
@@ -139,6 +136,8 @@ class Salida {
   // Writes what is buffered and waits for every write; false when any
   // failed. The descriptor stays open.
   bool cerrar();
+  // The errno of the failed write, once cerrar() returned false.
+  int error() const { return error_; }
 
  private:
   void escribir(const char* p, std::size_t n);
@@ -152,6 +151,7 @@ class Salida {
   char* datos_;  // the block being filled
   std::size_t usado_ = 0;
   std::atomic<bool> fallo_{false};
+  int error_ = 0;
   std::thread escritor_;
 };
 
@@ -181,18 +181,29 @@ class Preparacion {
 // Lines of the extract, read from a file descriptor. A line is handed out
 // where it lies in its block; one that runs across blocks is first gathered
 // in a buffer of its own, up to kLineaMaxima bytes. A byte-order mark at the
-// start of the extract is skipped. A regular file is read ahead by a second
+// start of the extract is skipped; one of UTF-16 (little- or big-endian)
+// has the whole extract read as UTF-16 and handed out as UTF-8 (a surrogate
+// without its pair as U+FFFD). A regular file is read ahead by a second
 // thread when asked, which also prepares each block when given a
 // Preparacion; anything else (a pipe) is read block by block, when needed.
-// Throws std::bad_alloc.
+// The first block is read by the constructor, so that what the extract is
+// can be told before anything is written. Throws std::bad_alloc.
 class Lector {
  public:
+  enum class Codificacion { kOcho, kUtf16le, kUtf16be };
+  enum class Falla { kNinguna, kLectura, kGuardado };
+
   Lector(int fd, bool con_hilo, Preparacion* preparacion = nullptr);
   Lector(const Lector&) = delete;
   Lector& operator=(const Lector&) = delete;
   ~Lector();
 
-  // The next line; false at the end of the file or after a read error. The
+  // The extract's first bytes as handed out (UTF-8 when it is UTF-16), and
+  // how it is read.
+  std::string_view comienzo() const { return comienzo_; }
+  Codificacion codificacion() const { return codificacion_; }
+
+  // The next line; false at the end of the file or after a failure. The
   // rest of a long line not taken with pieza() is passed over.
   bool siguiente(Linea& linea);
 
@@ -201,28 +212,48 @@ class Lector {
 
   // Bytes [desde, desde + n) of the current long line, counted from its
   // first byte, read again (n at most kBloque); false when they cannot be.
-  // From anything but a regular file the pieces of a long line are kept in
-  // a temporary file as they are handed out, until guardar(false); only
-  // those can be read again.
+  // From anything but a regular file in UTF-8 or ISO-8859-15 (a pipe, a
+  // UTF-16 extract) the pieces of a long line are kept as they are handed
+  // out, until guardar(false): in memory up to kEnMemoria bytes, and past
+  // that in a temporary file of TMPDIR; only those can be read again.
   bool releer(std::uint64_t desde, std::size_t n, std::string_view& bytes);
   void guardar(bool si) { guardar_ = si; }
 
   // Stops reading ahead; after it, no line is read.
   void cerrar();
 
-  // True when a read failed; meaningful once siguiente() returned false.
+  // True when a read, or the keeping of a long line, failed; meaningful
+  // once siguiente() returned false. falla() says which, motivo() why.
   bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
+  Falla falla() const { return fallo() ? falla_ : Falla::kNinguna; }
+  std::string motivo() const;
+
+  // Bytes of a long line kept in memory at most.
+  static constexpr std::size_t kEnMemoria = std::size_t{16} << 20;
 
  private:
-  bool leer_bloque();
+  bool leer_bloque(bool en_hilo);
+  long llenar(char* p);
+  long empezar(char* p);
+  long leer_utf16(char* p);
+  std::size_t decodificar(std::size_t n, char* o, bool fin);
   bool siguiente_bloque();
   std::string_view partida();
   std::string_view entregar(std::string_view p);
+  bool guardar_pieza(std::string_view p);
+  void fallar(Falla falla, std::string motivo);
 
   int fd_;
   bool regular_;
+  bool releible_;  // a long line is read again from the file itself
   Preparacion* preparacion_;
   Anillo anillo_;
+  Codificacion codificacion_ = Codificacion::kOcho;
+  std::string_view comienzo_;
+  bool empezado_ = false;          // the first block has been read
+  std::unique_ptr<char[]> crudo_;  // UTF-16 bytes read, not yet decoded
+  std::size_t arrastre16_ = 0;     // of them, carried over from the last
+  bool fin16_ = false;
   const char* bloque_ = nullptr;     // the block being split into lines
   std::size_t ranura_ = 0;           // its place in the ring
   std::size_t largo_ = 0;            // its bytes
@@ -234,43 +265,19 @@ class Lector {
   bool larga_ = false;   // pieces of a long line are being handed out
   bool primera_ = true;  // the next line is the extract's first
   bool guardar_ = false;
-  int guardadas_ = -1;  // the temporary file of the pieces
+  std::unique_ptr<char[]> en_memoria_;  // the kept pieces, first bytes
+  int guardadas_ = -1;                  // the temporary file of the rest
   std::uint64_t largo_guardado_ = 0;
   std::unique_ptr<char[]> releido_;  // bytes read again
   std::atomic<bool> fallo_{false};
-  bool terminado_ = false;  // no block is to be read on this thread
+  Falla falla_ = Falla::kLectura;  // once fallo(); set by the converting
+                                   // thread only
+  std::string motivo_;
+  std::string sin_guardar_;  // why a piece of the long line was not kept
+  int error_lectura_ = 0;    // errno of a failed read, on either thread
+  bool terminado_ = false;   // no block is to be read on this thread
+  bool pendiente_ = false;   // the constructor's block is still to be taken
   std::thread lector_;
-};
-
-// The file the document goes to. A regular file, or a name that does not
-// exist yet, is written under a temporary name in the same directory and
-// renamed over it only by terminar(): on failure the temporary file is
-// removed and a document already there stays untouched. Links are
-// followed. Anything else (a device such as /dev/stdout, a pipe) is written
-// directly, as opening it for writing does.
-class Destino {
- public:
-  Destino() = default;
-  Destino(const Destino&) = delete;
-  Destino& operator=(const Destino&) = delete;
-  ~Destino() { abandonar(); }
-
-  // Opens the destination for writing; false when it cannot be created,
-  // is a directory or is the file open as `origen`. A new document gets the
-  // permissions the process's umask leaves, one replaced keeps its own.
-  bool abrir(const std::string& ruta, int origen);
-  int fd() const { return fd_; }
-
-  // Closes the file and puts the document in place; false when closing or
-  // renaming failed (the temporary file is then removed).
-  bool terminar();
-  // Closes the file and removes the temporary one, if any.
-  void abandonar();
-
- private:
-  int fd_ = -1;
-  std::string temporal_;  // empty when written directly
-  std::string final_;
 };
 
 }  // namespace conversor

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "arrastre.h"
 #include "formato.h"
 
 namespace conversor {

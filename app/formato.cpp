@@ -343,33 +343,6 @@ bool escribir_directo(Salida& salida, std::string_view linea,
   return true;
 }
 
-// ---- Arrastre -------------------------------------------------------------
-
-void Arrastre::guardar(const char* fin, std::size_t n) {
-  std::memcpy(bytes_, fin - n, n);
-  largo_ = n;
-}
-
-Arrastre::Estado Arrastre::completar(std::string_view p, std::size_t& tomados) {
-  const std::size_t antes = largo_;
-  tomados = std::min(p.size(), sizeof bytes_ - antes);
-  std::memcpy(bytes_ + antes, p.data(), tomados);
-  const std::string_view junto(reinterpret_cast<const char*>(bytes_),
-                               antes + tomados);
-  const std::size_t entero = utf8_caracter(junto, 0, nullptr);
-  if (entero > 0) {
-    largo_ = entero;
-    tomados = entero - antes;
-    return kEntero;
-  }
-  if (utf8_cortado(junto) == junto.size()) {
-    largo_ = junto.size();
-    return kCortado;
-  }
-  tomados = 0;
-  return kRoto;
-}
-
 // ---- Normalizador ---------------------------------------------------------
 
 void Normalizador::empezar(bool latin) {
@@ -383,43 +356,87 @@ void Normalizador::empezar(bool latin) {
 // not characters.
 char* Normalizador::caracter(const unsigned char* p, std::size_t n, char* o) {
   if (n == 3 && p[0] == 0xEF && p[1] == 0xBF && (p[2] & 0xFE) == 0xBE) {
-    ++sustituidos_;
-    std::memcpy(o, kSustituto, 3);
-    return o + 3;
+    return sustituir(o);
   }
   std::memcpy(o, p, n);
   return o + n;
+}
+
+// Writes U+FFFD at `o`, counting it.
+char* Normalizador::sustituir(char* o) {
+  ++sustituidos_;
+  std::memcpy(o, kSustituto, 3);
+  return o + 3;
+}
+
+// Completes the character the last piece's end cut with the first bytes of
+// `texto`; `i` is how many it took. False while it is still cut (the whole
+// piece was taken).
+bool Normalizador::completar(std::string_view texto, std::size_t& i, char*& o) {
+  switch (arrastre_.completar(texto, i)) {
+    case Arrastre::kEntero:
+      o = caracter(arrastre_.bytes(), arrastre_.largo(), o);
+      break;
+    case Arrastre::kCortado:
+      return false;
+    case Arrastre::kRoto:
+      for (std::size_t k = 0; k < arrastre_.largo(); ++k) o = sustituir(o);
+      break;
+  }
+  al_inicio_ = false;
+  arrastre_.soltar();
+  return true;
+}
+
+// A byte that is not one of the usual ones: a separator, a blank, a
+// control character, or the start of a character that is not ASCII (read
+// as ISO-8859-15, or as UTF-8 from `texto` at `i` - 1). Returns false when a
+// UTF-8 character runs past the piece's end, held for the next one.
+bool Normalizador::inusual(std::string_view texto, std::size_t& i, char*& o) {
+  const auto b = static_cast<unsigned char>(texto[i - 1]);
+  if (b == '|') {
+    *o++ = '|';
+    al_inicio_ = true;
+  } else if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
+    *o++ = static_cast<char>(b);
+  } else if (b == '\v' || b == '\f') {
+    // Left at a field's start for the trimming, which removes it.
+    if (al_inicio_) {
+      *o++ = static_cast<char>(b);
+    } else {
+      o = sustituir(o);
+    }
+  } else if (b < 0x80) {
+    o = sustituir(o);  // another control character
+    al_inicio_ = false;
+  } else if (latin_) {
+    o += utf8_codificar(caracter_iso8859_15(b), o);
+    al_inicio_ = false;
+  } else {
+    al_inicio_ = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+    const std::size_t largo = utf8_caracter(texto, i - 1, nullptr);
+    if (largo > 0) {
+      o = caracter(p + i - 1, largo, o);
+      i += largo - 1;
+    } else if (utf8_cortado(texto.substr(i - 1)) == texto.size() - i + 1) {
+      arrastre_.guardar(texto.data() + texto.size(), texto.size() - i + 1);
+      return false;
+    } else {
+      o = sustituir(o);  // a byte that is not UTF-8
+    }
+  }
+  return true;
 }
 
 std::size_t Normalizador::pieza(std::string_view texto, char* destino) {
   const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
   const std::size_t n = texto.size();
   char* o = destino;
-  auto sustituir = [&] {
-    ++sustituidos_;
-    std::memcpy(o, kSustituto, 3);
-    o += 3;
-  };
   std::size_t i = 0;
-  if (arrastre_.largo() > 0) {
-    // A character cut by the end of the last piece.
-    switch (arrastre_.completar(texto, i)) {
-      case Arrastre::kEntero:
-        o = caracter(arrastre_.bytes(), arrastre_.largo(), o);
-        al_inicio_ = false;
-        break;
-      case Arrastre::kCortado:
-        return 0;
-      case Arrastre::kRoto:
-        for (std::size_t k = 0; k < arrastre_.largo(); ++k) sustituir();
-        al_inicio_ = false;
-        break;
-    }
-    arrastre_.soltar();
-  }
+  if (arrastre_.largo() > 0 && !completar(texto, i, o)) return 0;
   while (i < n) {
-    const unsigned char b = p[i];
-    if (b > ' ' && b < 0x80 && b != '|') {
+    if (p[i] > ' ' && p[i] < 0x80 && p[i] != '|') {
       // The usual bytes, a run at a time.
       std::size_t j = i + 1;
       while (j < n && p[j] > ' ' && p[j] < 0x80 && p[j] != '|') ++j;
@@ -427,38 +444,8 @@ std::size_t Normalizador::pieza(std::string_view texto, char* destino) {
       o += j - i;
       i = j;
       al_inicio_ = false;
-      continue;
-    }
-    ++i;
-    if (b == '|') {
-      *o++ = '|';
-      al_inicio_ = true;
-    } else if (b == ' ' || b == '\t' || b == '\n' || b == '\r') {
-      *o++ = static_cast<char>(b);
-    } else if (b == '\v' || b == '\f') {
-      if (al_inicio_) {
-        *o++ = static_cast<char>(b);
-      } else {
-        sustituir();
-      }
-    } else if (b < 0x80) {
-      sustituir();  // another control character
-      al_inicio_ = false;
-    } else if (latin_) {
-      o += utf8_codificar(caracter_iso8859_15(b), o);
-      al_inicio_ = false;
-    } else {
-      al_inicio_ = false;
-      const std::size_t largo = utf8_caracter(texto, i - 1, nullptr);
-      if (largo > 0) {
-        o = caracter(p + i - 1, largo, o);
-        i += largo - 1;
-      } else if (utf8_cortado(texto.substr(i - 1)) == n - i + 1) {
-        arrastre_.guardar(texto.data() + n, n - i + 1);
-        break;
-      } else {
-        sustituir();  // a byte that is not UTF-8
-      }
+    } else if (!inusual(texto, ++i, o)) {
+      break;
     }
   }
   return static_cast<std::size_t>(o - destino);
@@ -466,11 +453,7 @@ std::size_t Normalizador::pieza(std::string_view texto, char* destino) {
 
 std::size_t Normalizador::terminar(char* destino) {
   char* o = destino;
-  for (std::size_t k = 0; k < arrastre_.largo(); ++k) {
-    ++sustituidos_;
-    std::memcpy(o, kSustituto, 3);
-    o += 3;
-  }
+  for (std::size_t k = 0; k < arrastre_.largo(); ++k) o = sustituir(o);
   arrastre_.soltar();
   return static_cast<std::size_t>(o - destino);
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "arrastre.h"
 #include "bloques.h"
 
 namespace conversor {
@@ -128,30 +129,6 @@ void poner_xml(Salida& salida, std::string_view valor, bool en_atributo);
 bool escribir_directo(Salida& salida, std::string_view linea,
                       const Posicion* fin, bool recorte);
 
-// The bytes of a UTF-8 character that the end of a piece cut, held until
-// the next piece completes it.
-class Arrastre {
- public:
-  enum Estado {
-    kEntero,   // the character is whole: bytes() and largo()
-    kCortado,  // still cut: the whole piece was held too
-    kRoto,     // the held bytes begin no character; they stay held
-  };
-
-  std::size_t largo() const { return largo_; }
-  const unsigned char* bytes() const { return bytes_; }
-  // Holds the last `n` bytes of the piece that ends at `fin` (n <= 3).
-  void guardar(const char* fin, std::size_t n);
-  // Completes the held bytes with the start of `p`; `tomados` is how many
-  // bytes of `p` went in.
-  Estado completar(std::string_view p, std::size_t& tomados);
-  void soltar() { largo_ = 0; }
-
- private:
-  unsigned char bytes_[4] = {};
-  std::size_t largo_ = 0;
-};
-
 // Which code fields of a whole line, whose first kCampos separators are at
 // `fin`, hold a space inside their trimmed value: what EscritorPiezas must
 // be told.
@@ -179,6 +156,9 @@ class Normalizador {
 
  private:
   char* caracter(const unsigned char* p, std::size_t n, char* o);
+  char* sustituir(char* o);
+  bool completar(std::string_view texto, std::size_t& i, char*& o);
+  bool inusual(std::string_view texto, std::size_t& i, char*& o);
   bool latin_ = false;
   bool al_inicio_ = true;  // only blanks so far in the current field
   Arrastre arrastre_;

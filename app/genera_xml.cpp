@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "bloques.h"
+#include "destino.h"
 #include "escaneo.h"
 #include "formato.h"
 #include "nomina/text/utf8.h"
@@ -40,11 +41,27 @@ constexpr char kTextoFallaEscritura[] =
     "ERROR: No fue posible escribir completo el archivo de salida.";
 constexpr char kTextoSinMemoria[] =
     "ERROR: No hay memoria suficiente para la conversi\xC3\xB3n.";
+constexpr char kTextoNoEsTexto[] =
+    "ERROR: El archivo de origen no es un extracto de texto.";
+constexpr char kTextoSinGuardar[] =
+    "ERROR: No fue posible guardar una l\xC3\xADnea larga del extracto en el "
+    "directorio temporal.";
+constexpr char kTextoSinRespaldo[] =
+    "ERROR: No fue posible respaldar el archivo de salida; queda como estaba.";
+
+// Where the messages go: standard output, unless the document does.
+std::FILE* mensajes = stdout;
 
 void decir(const char* linea) {
-  std::fputs(linea, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  std::fputs(linea, mensajes);
+  std::fputc('\n', mensajes);
+  std::fflush(mensajes);
+}
+
+// The line that follows a message on standard error, naming the file and
+// the system's reason.
+void detallar(const std::string& detalle) {
+  std::fprintf(stderr, "tarelk_07: %s\n", detalle.c_str());
 }
 
 // The lines of a block examined on the reading thread, which has time to
@@ -267,21 +284,69 @@ class Conversion {
   std::unique_ptr<char[]> rehecho_;
 };
 
-Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
-  Destino destino;
-  if (!destino.abrir(ruta, fuente)) {
-    decir(kTextoSinDestino);
-    return kSinDestino;
+// True when the extract's first bytes are not text: NUL bytes, with no
+// line among them that is a record, or so many of them (a quarter) that the
+// file is a program, an image, or UTF-16 without its byte-order mark.
+bool no_es_texto(std::string_view comienzo) {
+  if (comienzo.empty() ||
+      std::memchr(comienzo.data(), '\0', comienzo.size()) == nullptr) {
+    return false;
   }
+  if (static_cast<std::size_t>(
+          std::count(comienzo.begin(), comienzo.end(), '\0')) *
+          4 >
+      comienzo.size()) {
+    return true;
+  }
+  std::size_t separadores = 0;
+  for (char c : comienzo) {
+    if (c == '\n') {
+      if (separadores >= kCampos) return false;
+      separadores = 0;
+    } else {
+      separadores += c == '|';
+    }
+  }
+  return separadores < kCampos;
+}
+
+Estado convertir(int fuente, const std::string& origen, const std::string& ruta,
+                 Resumen& resumen) {
   struct stat st;
   const bool hilos = fstat(fuente, &st) != 0 || !S_ISREG(st.st_mode) ||
                      static_cast<std::uint64_t>(st.st_size) > kUmbralHilos;
+  // The extract's first block is read before the document is touched, so
+  // that one that is not text leaves everything as it was.
+  Examenes examenes;
+  Lector lector(fuente, hilos, tres_procesadores() ? &examenes : nullptr);
+  if (no_es_texto(lector.comienzo())) {
+    decir(kTextoNoEsTexto);
+    detallar(origen + ": tiene bytes nulos y ninguna l\xC3\xADnea de " +
+             std::to_string(kCampos) +
+             " campos (un extracto en UTF-16 se lee con su marca de orden de "
+             "bytes)");
+    return kNoEsTexto;
+  }
+  Destino destino;
+  switch (destino.abrir(ruta, fuente)) {
+    case Apertura::kAbierta:
+      break;
+    case Apertura::kImposible:
+      decir(kTextoSinDestino);
+      detallar(destino.motivo());
+      return kSinDestino;
+    case Apertura::kSinRespaldo:
+      decir(kTextoSinRespaldo);
+      detallar(destino.motivo());
+      return kSinRespaldo;
+  }
   bool leido, escrito;
+  int error_escritura;
   {
-    Salida salida(destino.fd(), hilos);
+    // In place, the document is written by this thread, which receives
+    // the signals: none of its writes can follow the backup's copying back.
+    Salida salida(destino.fd(), hilos && !destino.en_sitio());
     salida.poner(kCabecera);
-    Examenes examenes;
-    Lector lector(fuente, hilos, tres_procesadores() ? &examenes : nullptr);
     Conversion conversion(salida, lector, resumen, examenes);
     Linea linea;
     while (!salida.fallo() && !lector.fallo() && lector.siguiente(linea)) {
@@ -291,31 +356,59 @@ Estado convertir(int fuente, const std::string& ruta, Resumen& resumen) {
     leido = !lector.fallo();
     if (leido) salida.poner(kPie);
     escrito = salida.cerrar();
+    error_escritura = salida.error();
   }
-  if (!escrito || !leido) {
+  if (!escrito) {
     destino.abandonar();
-    decir(escrito ? kTextoFallaLectura : kTextoFallaEscritura);
+    decir(kTextoFallaEscritura);
+    detallar(ruta + ": " + std::strerror(error_escritura));
+    return kIncompleto;
+  }
+  if (!leido) {
+    destino.abandonar();
+    if (lector.falla() == Lector::Falla::kGuardado) {
+      decir(kTextoSinGuardar);
+      detallar(lector.motivo());
+    } else {
+      decir(kTextoFallaLectura);
+      detallar(origen + ": " + lector.motivo());
+    }
     return kIncompleto;
   }
   if (!destino.terminar()) {
     decir(kTextoFallaEscritura);
+    detallar(destino.motivo());
     return kIncompleto;
   }
-  return kHecho;
+  return sin_registros(resumen) ? kSinRegistros : kHecho;
 }
 
 }  // namespace
 
+std::FILE* flujo_de_mensajes(const std::string& destino) {
+  struct stat documento, salida;
+  const bool a_la_salida = stat(destino.c_str(), &documento) == 0 &&
+                           fstat(STDOUT_FILENO, &salida) == 0 &&
+                           documento.st_dev == salida.st_dev &&
+                           documento.st_ino == salida.st_ino;
+  return a_la_salida ? stderr : stdout;
+}
+
 Estado genera_xml(const std::string& origen, const std::string& destino,
                   Resumen* resumen) {
+  mensajes = flujo_de_mensajes(destino);
+  atender_senales(fileno(mensajes));
   int fuente = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = errno;
   struct stat st;
   if (fuente >= 0 && (fstat(fuente, &st) != 0 || S_ISDIR(st.st_mode))) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
     ::close(fuente);
     fuente = -1;
   }
   if (fuente < 0) {
     decir(kTextoSinOrigen);
+    detallar(origen + ": " + std::strerror(error));
     return kSinOrigen;
   }
   Resumen propio;
@@ -323,13 +416,17 @@ Estado genera_xml(const std::string& origen, const std::string& destino,
   r = Resumen{};
   Estado estado;
   try {
-    estado = convertir(fuente, destino, r);
+    estado = convertir(fuente, origen, destino, r);
   } catch (const std::bad_alloc&) {
     decir(kTextoSinMemoria);
     estado = kSinMemoria;
   }
   ::close(fuente);
   return estado;
+}
+
+bool sin_registros(const Resumen& r) {
+  return r.empleados == 0 && r.omitidas.veces > 0;
 }
 
 std::array<char, 512> linea_resumen(const Resumen& r) {
@@ -349,10 +446,13 @@ std::array<char, 512> linea_resumen(const Resumen& r) {
                 "%" PRIu64
                 "%s; l\xC3\xADneas le\xC3\xAD"
                 "das como ISO-8859-15: %" PRIu64
-                "%s; caracteres sustituidos: %" PRIu64 "%s.",
+                "%s; caracteres sustituidos: %" PRIu64 "%s.%s",
                 r.empleados, kCampos, r.omitidas.veces,
                 primera(r.omitidas, "primera").data(), r.latinas.veces,
                 primera(r.latinas, "primera").data(), r.sustituidos.veces,
-                primera(r.sustituidos, "primero").data());
+                primera(r.sustituidos, "primero").data(),
+                sin_registros(r) ? " Ninguna l\xC3\xADnea es un registro: el "
+                                   "documento no tiene empleados."
+                                 : "");
   return linea;
 }

@@ -6,6 +6,11 @@
 # Prints the median pages per second, peak memory and file size of both, and
 # the ratios against the targets: at least 5,000 pages per second, peak
 # memory at most 2 times libharu's, file size within 10% of libharu's.
+# Then payslip documents one after the other in one process
+# (BM_ReciboDocumentos): 1,000 and 10,000 in Helvetica, 100 and 1,000 in
+# the TrueType fonts, each count run alone VECES times. What the process
+# loads once (fonts, logo) stays loaded once, so ten times as many
+# documents must not take more memory.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 programa=${1:-$raiz/build/release/bench/pdf_bench}
@@ -44,3 +49,26 @@ awk -v ps="$clase_ps" -v hps="$haru_ps" -v kb="$clase_kb" -v hkb="$haru_kb" \
   printf "file size: class / libharu = %.3f (target within 10%%: %s)\n",
          b / hb, (b <= 1.1 * hb && b >= 0.9 * hb) ? "met" : "NOT met"
 }'
+
+# documentos N F: peak KB of N payslip documents in Helvetica (F 0) or in
+# the TrueType fonts (F 1), the median of VECES runs.
+documentos() {
+  for _ in $(seq "$veces"); do
+    /usr/bin/time -f '%M' -o "$tmp/memoria" "$programa" \
+      --benchmark_filter="^BM_ReciboDocumentos/$1/$2/" >/dev/null 2>&1
+    tail -1 "$tmp/memoria"
+  done | mediana
+}
+# comparar_memoria POCOS MUCHOS F: no more memory for ten times as many
+# documents (within 2% for the noise of the allocator).
+comparar_memoria() {
+  local pocos muchos
+  pocos=$(documentos "$1" "$3")
+  muchos=$(documentos "$2" "$3")
+  printf 'payslip documents (%s), peak KB, median of %s: %s: %s; %s: %s (target no more: %s)\n' \
+    "$([ "$3" = 1 ] && echo 'TrueType fonts' || echo Helvetica)" "$veces" \
+    "$1" "$pocos" "$2" "$muchos" \
+    "$([ "$muchos" -le $((pocos + pocos / 50)) ] && echo met || echo 'NOT met')"
+}
+comparar_memoria 1000 10000 0
+comparar_memoria 100 1000 1

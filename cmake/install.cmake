@@ -6,30 +6,40 @@ else()
   set(nomina_exportacion nomina-estatica-targets)
 endif()
 
-# Install components: `biblioteca` is the library file and its export, the
-# part that differs between a static and a shared tree (the Debian package
-# takes it from both); `desarrollo` the headers, the CMake package and
-# nomina.pc; `programa` the converter, its manual page and its schema.
+# Install components, one per Debian package (debian/rules installs each
+# into its package):
+#   biblioteca   libnomina.so.MAJOR and its file, the runtime library
+#   desarrollo   headers, libnomina.a, the libnomina.so link, the CMake
+#                package and nomina.pc
+#   convertidor  tarelk_07, its manual pages and its document's schema
+#   programas    the suite programs and tools (examples/, tools/) and their
+#                manual pages
+# `cmake --install` with no component installs them all.
 install(TARGETS nomina EXPORT nominaTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT biblioteca
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT desarrollo
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT biblioteca
+                NAMELINK_COMPONENT desarrollo
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT biblioteca)
-install(TARGETS tarelk_07 nomina_esquema RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        COMPONENT programa)
+install(TARGETS tarelk_07 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT convertidor)
 
-# The manual page, compressed as Debian keeps them (no name, no time stamp).
-set(nomina_manual ${PROJECT_BINARY_DIR}/man/tarelk_07.1)
-add_custom_command(OUTPUT ${nomina_manual}.gz
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/tarelk_07.1
-          ${nomina_manual}
-  COMMAND gzip -9nf ${nomina_manual}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/tarelk_07.1 VERBATIM)
-add_custom_target(nomina_manual ALL DEPENDS ${nomina_manual}.gz)
-install(FILES ${nomina_manual}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-        COMPONENT programa)
+# Manual pages, as written (Debian's tools compress them): the converter's
+# in Spanish as the default and, when there is one, in English for English
+# locales; one per suite program and tool.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/tarelk_07.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT convertidor)
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/tarelk_07.en.1)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/tarelk_07.en.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/en/man1 RENAME tarelk_07.1
+          COMPONENT convertidor)
+endif()
+file(GLOB nomina_manuales CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.1)
+list(FILTER nomina_manuales EXCLUDE REGEX "/tarelk_07[.]")
+install(FILES ${nomina_manuales} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT programas)
 # The XML Schema of the converter's document, which the manual page names.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/empleados.xsd
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/nomina COMPONENT programa)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/nomina COMPONENT convertidor)
 
 # Headers keep their folder layout under include/nomina: consumers write
 # <nomina/nomina.h> or <nomina/dates/fechas.h>, and <nomina.h> forwards to
@@ -50,7 +60,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/nomina.h
 
 install(EXPORT nominaTargets NAMESPACE nomina::
         FILE ${nomina_exportacion}.cmake
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nomina COMPONENT biblioteca)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nomina COMPONENT desarrollo)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/FindLibHaru.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/nomina COMPONENT desarrollo)
 

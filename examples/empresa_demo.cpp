@@ -20,8 +20,9 @@
 //   --base NOMBRE      the company database (qelvar_demo); the settings and
 //                      audit database is its name with "qelvar" replaced by
 //                      "zd", the historical one its name and "_hist"
-//   --usuario NOMBRE   the demo user (operador), made a server login with
-//                      rights on the three databases
+//   --usuario NOMBRE   the demo user (operador), made a server login that
+//                      reads the three databases and adds to the audit
+//                      log, and cannot write the settings
 //   --correo-servidor H, --correo-puerto P   the SMTP server of the settings
 //   --temporales DIR, --documentos DIR        TEMPORALES_DIR, DOCUMENTOS_DIR
 //   --logo ARCHIVO     ADICIONAL_01: the logo of the payslips (a PNG)
@@ -131,6 +132,39 @@ const char* const kApellidos[] = {
     "mez",
     "D\xC3\xAD"
     "az"};
+
+const char kAyuda[] =
+    "Uso: empresa_demo SERVIDOR PUERTO ADMINISTRADOR [OPCIONES]\n"
+    "     empresa_demo --help | --version\n"
+    "\n"
+    "Crea una empresa de demostración en el servidor de bases de datos, con "
+    "el\n"
+    "catálogo de la biblioteca: la empresa y sus ajustes, un usuario con los\n"
+    "privilegios de los ejemplos, tipos de nómina, conceptos, empleados y una\n"
+    "nómina cerrada con sus movimientos. ANTES BORRA lo que hubiera con esos\n"
+    "nombres de base de datos: úselo solo en un servidor de pruebas.\n"
+    "\n"
+    "La clave de ADMINISTRADOR (que debe poder crear bases y usuarios) va en\n"
+    "NOMINA_DEMO_ADMIN_CLAVE, la del usuario de la demostración en\n"
+    "NOMINA_DEMO_CLAVE (hasta 16 caracteres); nunca en la línea de órdenes.\n"
+    "\n"
+    "Opciones:\n"
+    "  --empleados N       empleados (20)\n"
+    "  --movimientos M     movimientos de cada empleado (8, hasta 24)\n"
+    "  --base NOMBRE       base de la empresa (qelvar_demo)\n"
+    "  --usuario NOMBRE    usuario de la demostración (operador)\n"
+    "  --correo-servidor H, --correo-puerto P   servidor SMTP de los ajustes\n"
+    "  --temporales DIR, --documentos DIR       TEMPORALES_DIR, "
+    "DOCUMENTOS_DIR\n"
+    "  --logo ARCHIVO      el logotipo (PNG) de los recibos\n"
+    "\n"
+    "Ejemplo:\n"
+    "  NOMINA_DEMO_ADMIN_CLAVE=... NOMINA_DEMO_CLAVE=... \\\n"
+    "      empresa_demo 127.0.0.1 3306 administrador --empleados 20\n"
+    "\n"
+    "Estado de salida:\n"
+    "  0  la empresa quedó creada (escribe la cadena de conexión del usuario)\n"
+    "  1  argumentos no válidos, o falló una instrucción (la escribe)\n";
 
 struct Opciones {
   std::string servidor, administrador, clave_admin, clave;
@@ -291,15 +325,17 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
       s.literal("nomina") + ", " + s.literal(o.correo_clave) + ", " +
       s.literal("nomina@demo.prueba") + ", " + s.literal(o.logo) + ")");
 
-  // The user: a server login with the rights the examples need, its rows in
-  // the company's user tables and a privilege row per program.
+  // The user: a server login with the rights the examples need and no more
+  // (reading the three databases, adding rows to the audit log; never
+  // writing the settings, whose mail agent template every program runs),
+  // its rows in the company's user tables and a privilege row per program.
   const std::string cuenta = s.literal(o.usuario) + "@'%'";
   ejecutar("drop user if exists " + cuenta);
   ejecutar("create user " + cuenta + " identified by " + s.literal(o.clave));
-  for (const std::string& b : {empresa, historica})
+  for (const std::string& b : {empresa, historica, ajustes})
     ejecutar("grant select on " + sql_identificador(b) + ".* to " + cuenta);
-  ejecutar("grant select, insert on " + sql_identificador(ajustes) + ".* to " +
-           cuenta);
+  ejecutar("grant insert on " + sql_tabla(ajustes, "01_91_bitacora_mov") +
+           " to " + cuenta);
   ejecutar("insert into " + sql_tabla(empresa, "01_36_usuarios_r1") +
            " (ID_TIPO, ID_USUARIO, PASSWORD, NOMBRE, SESION) values ('U', " +
            s.literal(o.usuario) + ", " + s.literal(o.clave) + ", " +
@@ -371,6 +407,8 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int respuesta = ayuda_o_version(argc, argv, kAyuda);
+  if (respuesta >= 0) return respuesta;
   Opciones o;
   if (!leer(argc, argv, &o)) {
     std::puts(

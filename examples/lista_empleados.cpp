@@ -17,6 +17,7 @@
 //
 // From the command line it prints one '|'-terminated line per employee; as a
 // CGI program an HTML table after the header, and the client's address.
+// `lista_empleados --help` prints the usage, `--version` the version.
 //
 // Parameter 5 may carry a fourth field, the name of a process-monitor file:
 //   modo|fecha_inicial|fecha_final|archivo|
@@ -34,6 +35,45 @@
 NOMINA_PROGRAMA("lista_empleados");
 
 namespace {
+
+const char kAyuda[] =
+    "Uso: lista_empleados CADENA_CONEXION CADENA_PROCESO TIPO_NOMINA NOMINA "
+    "[SELECCION]\n"
+    "     lista_empleados --help | --version\n"
+    "\n"
+    "Escribe los empleados de una nómina, uno por línea "
+    "(\"ID|paterno|materno|nombre|\"),\n"
+    "y su total. Como programa CGI (un solo argumento) toma los parámetros de\n"
+    "QUERY_STRING, cada uno seguido de '&', y escribe una página HTML.\n"
+    "\n"
+    "Parámetros:\n"
+    "  CADENA_CONEXION  servidor|usuario|password|puerto|empresa|||historica||||\n"
+    "  CADENA_PROCESO   |numero|  (1 a 99: sin validar al usuario; 100 a 199: "
+    "con su\n"
+    "                   password; 200 o más: con sesión abierta)\n"
+    "  TIPO_NOMINA      ID_TIPO_NOMINA de 01_01_tipos_nom\n"
+    "  NOMINA           ID_TABLA_NOM de 01_26_indice_nom\n"
+    "  SELECCION        modo|fecha_inicial|fecha_final|archivo|\n"
+    "                   modo 1 activos (si va vacío), 2 bajas entre las dos "
+    "fechas\n"
+    "                   (DD/MM/AAAA), 3 ambos; archivo: un archivo de mensajes "
+    "en el\n"
+    "                   directorio temporal de la empresa (solo un nombre); con "
+    "él\n"
+    "                   también registra la ejecución en la bitácora y avisa por\n"
+    "                   correo al administrador.\n"
+    "\n"
+    "Ejemplo:\n"
+    "  lista_empleados '127.0.0.1|ana|clave|3306|empresa|||historica||||' "
+    "'|150|' \\\n"
+    "                  Q01 2024Q0101 '3|01/01/2024|15/01/2024|'\n"
+    "\n"
+    "Estado de salida:\n"
+    "  0  la lista se escribió completa\n"
+    "  1  la entrada se rechazó o un paso falló (lo dice el mensaje "
+    "numerado)\n"
+    "\n"
+    "Más información: man lista_empleados\n";
 
 const char* const kColumnas[] = {"ID_EMPLEADO", "APELLIDO_PATERNO",
                                  "APELLIDO_MATERNO", "NOMBRE"};
@@ -100,6 +140,8 @@ int informar(CL005_BD_MYSQL& sesion, const std::string& monitor) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int respuesta = ayuda_o_version(argc, argv, kAyuda);
+  if (respuesta >= 0) return respuesta;
   if (entrar(argc, argv) != 0) return 1;
 
   const std::string& seleccion = parametros.parametro5;

@@ -4,6 +4,7 @@
 // amount and the net amount in words.
 //
 //   recibo_pdf [salida.pdf]        (default: recibo.pdf)
+//   recibo_pdf --help | --version
 //
 // The source is UTF-8, as the texts it prints. The logo is a small PNG that
 // the program writes with libpng next to the PDF before printing it, so the
@@ -19,6 +20,28 @@
 NOMINA_PROGRAMA("recibo_pdf");
 
 namespace {
+
+const char kAyuda[] =
+    "Uso: recibo_pdf [SALIDA]\n"
+    "     recibo_pdf --help | --version\n"
+    "\n"
+    "Imprime en SALIDA (recibo.pdf si no se indica) un recibo de nómina de\n"
+    "ejemplo de una página: logotipo, encabezado, percepciones y deducciones "
+    "con\n"
+    "sus totales, el neto en cifras y en letras. El logotipo, un PNG, se "
+    "escribe\n"
+    "junto al PDF (SALIDA.logo.png) y se borra al terminar. No usa base de "
+    "datos.\n"
+    "\n"
+    "Ejemplo:\n"
+    "  recibo_pdf /tmp/recibo.pdf && pdftotext -layout /tmp/recibo.pdf -\n"
+    "\n"
+    "Estado de salida:\n"
+    "  0  el recibo se escribió completo\n"
+    "  1  no se pudo escribir el logotipo o el recibo (el mensaje dice por "
+    "qué)\n"
+    "\n"
+    "Más información: man recibo_pdf\n";
 
 // A 96 x 48 logo: a dark blue field with a lighter diagonal band.
 bool escribir_logo(const std::string& ruta) {
@@ -68,6 +91,8 @@ constexpr float kColumna = 560;
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int respuesta = ayuda_o_version(argc, argv, kAyuda);
+  if (respuesta >= 0) return respuesta;
   const std::string salida = argc > 1 ? argv[1] : "recibo.pdf";
   const std::string logo = salida + ".logo.png";
   if (!escribir_logo(logo)) {

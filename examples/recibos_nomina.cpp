@@ -61,6 +61,35 @@ NOMINA_PROGRAMA("recibos_nomina");
 
 namespace {
 
+const char kAyuda[] =
+    "Uso: recibos_nomina CADENA_CONEXION CADENA_PROCESO NOMINA [OPCIONES]\n"
+    "     recibos_nomina --help | --version\n"
+    "\n"
+    "Imprime los recibos de una nómina en PDF, los envía por correo a cada\n"
+    "empleado y registra la ejecución en la bitácora. Como programa CGI (un\n"
+    "solo argumento) toma los parámetros de QUERY_STRING, cada uno seguido de\n"
+    "'&', y escribe una página HTML.\n"
+    "\n"
+    "Parámetros:\n"
+    "  CADENA_CONEXION  servidor|usuario|password|puerto|empresa|||historica||||\n"
+    "  CADENA_PROCESO   |numero|\n"
+    "  NOMINA           ID_TABLA_NOM de 01_26_indice_nom\n"
+    "  OPCIONES         modo|archivo|correo|\n"
+    "\n"
+    "Ejemplo:\n"
+    "  recibos_nomina '127.0.0.1|operador|clave|3306|qelvar_demo|||qelvar_demo_hist||||' \\\n"
+    "                 '|150|' 2024Q0101 '1|recibos.txt||'\n"
+    "\n"
+    "Estado de salida:\n"
+    "  0  todos los recibos impresos y enviados\n"
+    "  1  algún recibo o correo falló\n"
+    "\n"
+    "Más información: man recibos_nomina\n";
+
+}  // namespace
+
+namespace {
+
 const char kRutina[] = "recibos_nomina()";
 const std::string kError = "300: ERROR -> recibos_nomina() :: ";
 
@@ -637,6 +666,8 @@ int correr(const Nomina& n, const Empresa& empresa, const Opciones& o,
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int respuesta = ayuda_o_version(argc, argv, kAyuda);
+  if (respuesta >= 0) return respuesta;
   if (entrar(argc, argv) != 0) return 1;
   const std::string referencia = parametros.parametro3;
   const Opciones o = leer_opciones(parametros.parametro4);

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the converter as an extract, file in and
-// document out, and checks what must always hold: the conversion is done,
-// the document is well-formed XML that the schema accepts (libxml2), and it
-// holds one employee element per employee the summary counts. Any crash,
+// document out, and checks what must always hold: the conversion is done
+// (or refused, writing nothing, when the bytes are not text), the document
+// is well-formed XML that the schema accepts (libxml2), and it holds one
+// employee element per employee the summary counts. Any crash,
 // sanitizer report or broken property stops it.
 //
 // Built with small blocks and without threads, so that short inputs cross
@@ -70,7 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
     exigir(static_cast<bool>(f));
   }
   Resumen resumen;
-  exigir(genera_xml(origen, destino, &resumen) == kHecho);
+  unlink(destino.c_str());
+  const Estado estado = genera_xml(origen, destino, &resumen);
+  // What is not text is refused, and nothing is written.
+  if (estado == kNoEsTexto) {
+    exigir(access(destino.c_str(), F_OK) != 0);
+    return 0;
+  }
+  exigir(estado == kHecho || estado == kSinRegistros);
 
   std::ifstream f(destino, std::ios::binary);
   const std::string documento((std::istreambuf_iterator<char>(f)),

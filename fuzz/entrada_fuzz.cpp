@@ -4,6 +4,7 @@
 // html_texto, through which mensajes writes in the CGI form. Any crash,
 // sanitizer report or broken property stops it.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -63,6 +64,13 @@ void vaciar_registros() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The refusals are message lines on standard output; nobody reads them.
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  // The installation's list of servers names one, "srv" on port 3306, so
+  // that inputs get past that check in both forms.
+  static char ruta[] = "/tmp/entrada_fuzz_servidores_XXXXXX";
+  const int fd = mkstemp(ruta);
+  if (fd < 0 || write(fd, "srv\n", 4) != 4 || close(fd) != 0) std::abort();
+  setenv("NOMINA_SERVIDORES", ruta, 1);
+  std::atexit([] { unlink(ruta); });
   return 0;
 }
 
@@ -107,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
     exigir(veces(parametros.cadena_conexion, '|') >= 11);
     exigir(veces(parametros.cadena_proceso, '|') >= 2);
     exigir(sgbd.puerto != 0);
+    // Only the listed server gets through.
+    exigir(sgbd.puerto == 3306 &&
+           CL002_CADENAS::conver_ab(sgbd.servidor, 0) == "srv");
     exigir(sgbd.servidor ==
            CL002_CADENAS::token_c(parametros.cadena_conexion, '|', 1));
     exigir(bd.historica ==

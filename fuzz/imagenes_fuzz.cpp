@@ -28,8 +28,7 @@ void exigir(bool condicion) {
   if (!condicion) std::abort();
 }
 
-const char* const kArchivos[] = {"/entrada.img", "/reparada.png",
-                                 "/salida.pdf"};
+const char* const kArchivos[] = {"/salida.pdf"};
 
 // A folder of this process for its three files, removed at exit.
 const std::string& carpeta() {
@@ -106,9 +105,14 @@ int pdfinfo(const std::string& pdf) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
                                       std::size_t largo) {
   const std::string bytes(reinterpret_cast<const char*>(datos), largo);
-  const std::string tal_cual = carpeta() + kArchivos[0];
-  const std::string reparada = carpeta() + kArchivos[1];
-  const std::string pdf = carpeta() + kArchivos[2];
+  // Each input under names of its own: the library prepares an image once
+  // per path and identity of the file, and a file rewritten within one tick
+  // of the clock at the same size would keep its identity.
+  static unsigned long entradas = 0;
+  const std::string n = std::to_string(++entradas);
+  const std::string tal_cual = carpeta() + "/entrada" + n + ".img";
+  const std::string reparada = carpeta() + "/reparada" + n + ".png";
+  const std::string pdf = carpeta() + kArchivos[0];
   escribir(tal_cual, bytes);
   escribir(reparada, con_crc_correctos(bytes));
 
@@ -121,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
   impresion.imprimir_imagen(tal_cual, 1, 50, 50, 300, 200);  // stored once
   exigir(impresion.imprimir_texto("fin", 2, 20, 1, "", 0) == 1);
   impresion.cerrar_documento();
+  std::remove(tal_cual.c_str());
+  std::remove(reparada.c_str());
   exigir(impresion.guardado);
   const int estado = pdfinfo(pdf);
   if (estado != 0) {

@@ -37,6 +37,7 @@
 #include "nomina/context/mensajes.h"
 #include "nomina/logs/archivo_mensajes.h"
 #include "nomina/logs/bitacora.h"
+#include "nomina/program/ayuda.h"
 #include "nomina/program/empresas.h"
 #include "nomina/program/entrada.h"
 #include "nomina/program/identificador.h"

@@ -109,9 +109,17 @@ EOF
       --correo-puerto "$PUERTO_CORREO" --temporales "$demo/temporales/" \
       --documentos "$demo/documentos/" --logo "$demo/logo.png" >/dev/null
 
+  # The installation's list of database servers the programs may connect
+  # to: the demo's own, and no other. The CGI pages refuse any server it
+  # does not name; from the command line it holds too, once it exists.
+  printf '# Servidores de base de datos de la demo\n127.0.0.1 %s\n' "$PUERTO_BD" \
+    >"$demo/servidores"
+  export NOMINA_SERVIDORES=$demo/servidores
+
   PUERTO_WEB=$(puerto_libre)
   cat >"$demo/lighttpd.conf" <<EOF
-server.modules = ( "mod_cgi" )
+server.modules = ( "mod_setenv", "mod_cgi" )
+setenv.add-environment = ( "NOMINA_SERVIDORES" => "$demo/servidores" )
 server.document-root = "$demo/www"
 server.bind = "127.0.0.1"
 server.port = $PUERTO_WEB
@@ -147,6 +155,7 @@ EOF
   echo "Correo recibido por el sumidero SMTP (127.0.0.1:$PUERTO_CORREO): $demo/correo/ (un .eml por mensaje)"
   echo "Recibos en PDF: $demo/documentos/2024Q0101/ y $demo/pdf/"
   echo "Archivos de mensajes: $demo/temporales/"
+  echo "Servidores de base de datos autorizados: $demo/servidores"
   echo "Base de datos: 127.0.0.1:$PUERTO_BD, usuario operador, clave $CLAVE"
   echo "Para detener todo: make demo-suite-stop"
 }

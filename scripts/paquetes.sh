@@ -20,9 +20,9 @@ declare -A GRUPOS=(
   [pruebas]="clang libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev
              libxml2-utils gawk time python3 mariadb-server mariadb-client lighttpd
              s-nail python3-aiosmtpd poppler-utils libc-bin zlib1g-dev
-             fonts-dejavu-core dpkg-dev lintian file chromium"
+             fonts-dejavu-core dpkg-dev debhelper lintian man-db file chromium acl passwd util-linux mount"
   [suite]="mariadb-server mariadb-client lighttpd s-nail python3 python3-aiosmtpd"
-  [paquete]="dpkg-dev lintian file"
+  [paquete]="dpkg-dev debhelper lintian file"
   [cluster]="galera-4 mariadb-server mariadb-client mariadb-backup socat"
 )
 

@@ -15,7 +15,8 @@
 # iniciar: makes a throwaway data directory under DIR, starts mariadbd on
 #   127.0.0.1 only, with its own socket, pid file and temporary directory
 #   and innodb_strict_mode off, waits until it answers, and creates the
-#   administrator for 127.0.0.1 and localhost with the password. A server left over in DIR is stopped first.
+#   administrator for 127.0.0.1 and localhost with the password. A server
+#   left over in DIR is stopped first.
 # detener: stops the server started in DIR and removes DIR.
 # comprobar: checks that the server named by the environment answers with the
 #   given credentials (used when the tests run against an external server).

@@ -83,7 +83,7 @@ extern est_permisos permisos;
 // (the library defines none).
 extern const char idp[];
 // ID_PROGRAMA of the privilege lookup and the audit log; a copy of idp
-// before main() runs.
+// before main() runs, empty in a program that names nothing.
 extern std::string idprog;
 
 // Names the program: one line at namespace scope in one source file of the
@@ -91,10 +91,11 @@ extern std::string idprog;
 //
 //   NOMINA_PROGRAMA("recibos_nomina");
 //
-// It defines idp, from which idprog starts. A program that uses the process
-// context (or links the shared libnomina.so) and names nothing fails to link
-// with "undefined reference to `idp'"; one that names itself twice, with
-// "multiple definition of `idp'". No program ever runs under another's name.
+// It defines idp, from which idprog starts. A program that uses no process
+// context needs no name; one that calls entrar without a name is refused
+// there (message 101, naming NOMINA_PROGRAMA), and one that names itself
+// twice fails to link with "multiple definition of `idp'". No program ever
+// runs under another's name.
 #define NOMINA_PROGRAMA(nombre) extern const char idp[] = nombre
 // 2 at start; entrar sets 1 when the parameters come from the command line.
 extern int t_apl;

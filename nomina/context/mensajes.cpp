@@ -12,19 +12,25 @@ int c_msj = 0;
 namespace {
 
 // The CGI header goes out once per process, in front of whatever is written
-// first: a message or the program's page.
+// first to a web server: a message or the program's page.
 bool cabecera_escrita = false;
 
 // Whether entrar took the CGI form.
 bool forma_cgi = false;
 
-bool escapar() {
-  if (t_apl == 1) return false;
+// Whether what is written goes to a web server: it started the program
+// (every CGI server sets GATEWAY_INTERFACE), or entrar took the CGI form.
+// Otherwise a shell, cron or a service manager started it, and the lines go
+// out plain, with no header.
+bool para_servidor_web() {
   return forma_cgi || std::getenv("GATEWAY_INTERFACE") != nullptr;
 }
 
+// Whether the text lands in an HTML page, and must be escaped there.
+bool escapar() { return t_apl != 1 && para_servidor_web(); }
+
 void cabecera() {
-  if (cabecera_escrita) return;
+  if (cabecera_escrita || !para_servidor_web()) return;
   cabecera_escrita = true;
   std::fputs("Content-type: text/html\n\n", stdout);
   // In the CGI form the page is a whole HTML5 document that declares its

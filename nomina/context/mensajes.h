@@ -1,11 +1,13 @@
 // How the library reports a diagnostic: `mensajes` writes one numbered line
-// to standard output, behind the CGI header; `pagina_html` writes a page's
-// own markup behind the same header; kError is the text result of the
-// lookups that fail after writing their message.
+// to standard output, behind the CGI header when a web server reads it;
+// `pagina_html` writes a page's own markup behind the same header; kError is
+// the text result by which the companies-file lookups and the directory
+// listing report failure.
 //
 //   mensajes("114: ERROR -> El usuario no es valido.");
-//   // stdout: "Content-type: text/html\n\n114: ERROR -> ...\n"
-//   // (HTML-escaped in the CGI form, see mensajes)
+//   // from a shell:         "114: ERROR -> ...\n"
+//   // under a web server:   "Content-type: text/html\n\n<!DOCTYPE html>..."
+//   //                       "114: ERROR -&gt; ...\n" (see mensajes)
 //
 // Threads: a program writes its messages from one thread; nothing here
 // locks.
@@ -23,9 +25,15 @@ namespace nomina {
 inline constexpr char kError[] = ":: error ::";
 }  // namespace nomina
 
-// Writes `texto` and a line end to standard output and flushes. The first
-// call of the process writes "Content-type: text/html" and an empty line
-// before it, whatever way the program was started.
+// Writes `texto` and a line end to standard output and flushes.
+//
+// The command-line form: a program that a shell, cron or a service manager
+// started (GATEWAY_INTERFACE not set) writes the line alone, until entrar
+// takes the CGI form (one argument). Where a web server reads the output,
+// because it started the program (GATEWAY_INTERFACE set, as every CGI
+// server sets it) or entrar took the CGI form, the first line or page of
+// the process is preceded by "Content-type: text/html" and an empty line,
+// written once.
 //
 // In the CGI form the line lands in an HTML page that shows request text
 // (a user name, a payroll type), so it is written through html_texto:
@@ -50,7 +58,8 @@ void mensajes(std::string texto);
 
 // Writes `html`, markup the program built itself, to standard output as it
 // stands (no line end added) and flushes; the header goes in front when
-// nothing has been written yet, as for mensajes, and is never written twice.
+// nothing has been written yet and a web server reads the output, as for
+// mensajes, and is never written twice.
 // Every value in the markup must have gone through html_texto. Does not count
 // as a message (c_msj).
 //

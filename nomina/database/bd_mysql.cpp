@@ -101,6 +101,15 @@ void descartar_siguientes(MYSQL* m) {
   }
 }
 
+// What a statement run in mode 2 or 3 leaves: the rows it affected; the
+// rows it yields, if any, and every further result are read and dropped.
+std::uint64_t descartar_resultado(MYSQL* m) {
+  const std::uint64_t afectadas = mysql_affected_rows(m);
+  if (mysql_field_count(m) > 0) mysql_free_result(mysql_store_result(m));
+  descartar_siguientes(m);
+  return afectadas;
+}
+
 }  // namespace
 
 unsigned int CL005_BD_MYSQL::segundos_espera() {
@@ -188,39 +197,40 @@ int CL005_BD_MYSQL::ejecutar_isql(int modo, std::string instruccion) {
   } else if (modo == 1) {
     cerrar_consulta();
   }
+  if (!enviar(instruccion)) return 0;
+  if (modo == 1) return guardar_resultado(instruccion);
 
+  const std::uint64_t afectadas = descartar_resultado(conexion);
+  if (modo == 2) {
+    filas_afectadas = bajos_32(afectadas);
+    actualizacion_ejecutada = 1;
+    return 1;
+  }
+  if (modo == 3) {
+    instruccion_ejecutada = 1;
+    return 1;
+  }
+  return 0;
+}
+
+bool CL005_BD_MYSQL::enviar(const std::string& instruccion) {
   // After desconectar_sgbd the object has no handle; a fresh one fails the
   // ping like a session that never connected.
   if (conexion == nullptr) conexion = nuevo_handle();
   if (conexion == nullptr || mysql_ping(conexion) != 0) {
     mensaje = std::string(kNoResponde) + kMensajeSgbd +
               (conexion != nullptr ? mysql_error(conexion) : "");
-    return 0;
+    return false;
   }
   if (mysql_real_query(conexion, instruccion.data(), instruccion.size()) != 0) {
     mensaje = kInstruccion + instruccion + " ]" + kMensajeSgbd +
               mysql_error(conexion);
-    return 0;
+    return false;
   }
+  return true;
+}
 
-  if (modo != 1) {
-    std::uint64_t afectadas = mysql_affected_rows(conexion);
-    // A statement with rows run in these modes: read them and drop them.
-    if (mysql_field_count(conexion) > 0)
-      mysql_free_result(mysql_store_result(conexion));
-    descartar_siguientes(conexion);
-    if (modo == 2) {
-      filas_afectadas = bajos_32(afectadas);
-      actualizacion_ejecutada = 1;
-      return 1;
-    }
-    if (modo == 3) {
-      instruccion_ejecutada = 1;
-      return 1;
-    }
-    return 0;
-  }
-
+int CL005_BD_MYSQL::guardar_resultado(const std::string& instruccion) {
   resultado = mysql_store_result(conexion);
   if (resultado == nullptr) {
     if (mysql_field_count(conexion) == 0) {

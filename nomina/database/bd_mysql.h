@@ -191,6 +191,13 @@ class CL005_BD_MYSQL {
   unsigned long* fila_longitudes_ = nullptr;
   MYSQL_ROW_OFFSET tras_fila_ = nullptr;
   void leer_fila(long long n);
+
+  // The two halves of ejecutar_isql. enviar: sends the statement on a
+  // session that answers, or leaves the "no responde" or "No es posible
+  // ejecutar la instruccion" text in `mensaje` and gives false.
+  // guardar_resultado: holds the rows of a mode-1 statement that has run.
+  bool enviar(const std::string& instruccion);
+  int guardar_resultado(const std::string& instruccion);
 };
 
 #endif  // NOMINA_DATABASE_BD_MYSQL_H

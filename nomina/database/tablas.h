@@ -17,6 +17,9 @@
 // first occurs in, one starting on the last character of a slot counts for
 // the next slot, and an empty name or one not in the list gives the error
 // text. The statement then carries the table's full name.
+//
+// Threads: no state; every routine may be called from any thread at once.
+// Statements and names are returned by value.
 #ifndef NOMINA_DATABASE_TABLAS_H
 #define NOMINA_DATABASE_TABLAS_H
 

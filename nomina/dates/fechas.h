@@ -12,6 +12,11 @@
 // the clock. Day, month and year are read from positions 1-2, 4-5 and 7-10
 // with conver_num; the separators at positions 3 and 6 are not looked at, and
 // day and month need their leading zero ("5/2/2024" is not valid).
+//
+// Threads: no state but the clock, which is read with localtime_r; every
+// operation may be called from any thread at once (esperar sleeps only the
+// thread that calls it). Pointers: n_dias and n_meses are constant texts
+// that last as long as the program; every other result is a new value.
 #ifndef NOMINA_DATES_FECHAS_H
 #define NOMINA_DATES_FECHAS_H
 
@@ -64,9 +69,9 @@ class CL004_FECHAS {
   // HH:MM:SS, 'D' "Lunes 05 de Febrero de 2024,  dia 36,  [ 09:07:03 ]".
   // Any other mode: the empty text.
   static std::string hoy(char modo);
-  // The same texts for the given moment (only the fields listed at
-  // nomina::detail::reloj_local are read; the weekday and the day of the year
-  // are computed from the date).
+  // The same texts for the given moment: only tm_year, tm_mon, tm_mday,
+  // tm_hour, tm_min and tm_sec are read; the weekday and the day of the year
+  // are computed from the date.
   static std::string hoy(char modo, const std::tm& momento);
 
   // Seconds since midnight of HH:MM:SS: hours from positions 1-2, minutes

@@ -1,5 +1,6 @@
 #include "nomina/employees/seleccion.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "nomina/dates/fechas.h"
 #include "nomina/program/servicio.h"
 #include "nomina/text/cadenas.h"
+#include "nomina/text/utf8.h"
 
 namespace {
 
@@ -70,18 +72,15 @@ constexpr Esquema kLegado = {
 const std::string kError = "qry_error";
 const std::string kPrefijo = "300: ERROR -> qry_empleados() :: ";
 
-// The characters of the text, a UTF-8 sequence (a lead byte and the
-// continuation bytes after it) counting as one.
+// The characters of the text: a well-formed UTF-8 sequence counts as one,
+// and so does each byte that begins none.
 std::vector<std::string> caracteres(const std::string& texto) {
   std::vector<std::string> lista;
   for (std::size_t i = 0; i < texto.size();) {
-    std::size_t fin = i + 1;
-    if (static_cast<unsigned char>(texto[i]) >= 0xC0)
-      while (fin < texto.size() &&
-             (static_cast<unsigned char>(texto[fin]) & 0xC0) == 0x80)
-        ++fin;
-    lista.push_back(texto.substr(i, fin - i));
-    i = fin;
+    const std::size_t largo =
+        std::max<std::size_t>(utf8_caracter(texto, i, nullptr), 1);
+    lista.push_back(texto.substr(i, largo));
+    i += largo;
   }
   return lista;
 }
@@ -94,13 +93,12 @@ struct Peticion {
   std::string fecha_final;
 };
 
-// The lookups and the fragment, on two open sessions. Writes its message and
-// returns kError on failure.
-std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
-                  CL005_BD_MYSQL& indice) {
-  const std::string base = e.base(bd.nombre);
-  std::string empleados = sql_tabla(base, e.tabla_empleados);
-
+// The classifiers of the payroll type as an SQL list, "( 'A', 'B' )", looked
+// up on the first session in the database `base`. Writes its message and
+// returns false when the lookup fails or finds no type or no classifier.
+bool lista_clasificadores(const Esquema& e, const Peticion& p,
+                          const std::string& base, CL005_BD_MYSQL& tipos,
+                          std::string* lista) {
   std::string consulta =
       "select * from " + sql_tabla(base, e.tabla_tipos) + " where ";
   if (e.columna_grupo != nullptr)
@@ -110,12 +108,12 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
       std::string(e.columna_tipo) + " = " + tipos.literal(p.tipo_nomina);
   if (tipos.ejecutar_isql(1, consulta) == 0) {
     mensajes(kPrefijo + tipos.mensaje);
-    return kError;
+    return false;
   }
   if (tipos.num_registros == 0) {
     mensajes(kPrefijo + "No existe el identificador del tipo de nomina: " +
              p.tipo_nomina + " en la configuracion del sistema.");
-    return kError;
+    return false;
   }
   const std::string clasificadores = CL002_CADENAS::quitar_espacios(
       tipos.valor_campo(e.columna_clasificadores, 1), 0);
@@ -123,48 +121,77 @@ std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
     mensajes(kPrefijo +
              "El tipo de nomina seleccionado no tiene programado ningun "
              "clasificador de empleados.");
-    return kError;
+    return false;
   }
-  std::string lista = "( ";
+  *lista = "( ";
   for (const std::string& c : caracteres(clasificadores)) {
-    if (lista.size() > 2) lista += ", ";
-    lista += tipos.literal(c);
+    if (lista->size() > 2) *lista += ", ";
+    *lista += tipos.literal(c);
   }
-  lista += " )";
+  *lista += " )";
+  return true;
+}
 
+// The employee table of the payroll, qualified by its database: the current
+// one in `base`, or the historical copy when the index, looked up on the
+// second session, marks the payroll closed. Writes its message and returns
+// false when the lookup fails.
+bool tabla_empleados(const Esquema& e, const Peticion& p,
+                     const std::string& base, CL005_BD_MYSQL& indice,
+                     std::string* tabla) {
   if (indice.ejecutar_isql(
           1, "select * from " + sql_tabla(base, e.tabla_indice) + " where " +
                  e.columna_referencia + " = " + indice.literal(p.referencia)) ==
       0) {
     mensajes(kPrefijo + "Busca referencia de nomina ( " + p.referencia +
              " ) en el Indice de Informacion Historica :: " + indice.mensaje);
-    return kError;
+    return false;
   }
   if (indice.num_registros > 0 &&
       indice.valor_campo(e.columna_estado, 1) == e.estado_historico) {
-    const std::string historica = e.base(bd.historica);
     const std::string nombre =
         e.historica == TablaHistorica::kColumnaDelIndice
             ? indice.valor_campo(e.columna_tabla_historica, 1)
             : "e" + CL002_CADENAS::subcadena(p.referencia, 2, 10);
-    empleados = sql_tabla(historica, nombre);
+    *tabla = sql_tabla(e.base(bd.historica), nombre);
+  } else {
+    *tabla = sql_tabla(base, e.tabla_empleados);
   }
+  return true;
+}
 
+// The condition on BAJA and the date of leaving that modo "1", "2" or "3"
+// asks for, its literals written for the session `s`.
+std::string condicion_estado(const Esquema& e, const Peticion& p,
+                             CL005_BD_MYSQL& s) {
   const std::string baja = std::string(e.columna_baja) + " = ";
-  const std::string activos = baja + tipos.literal(e.valor_activo);
+  const std::string activos = baja + s.literal(e.valor_activo);
   const std::string fecha = e.columna_fecha_baja;
-  const std::string bajas =
-      "( " + baja + tipos.literal(e.valor_baja) + " AND " + fecha + " >= " +
-      tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_inicial, '-')) +
-      " AND " + fecha + " <= " +
-      tipos.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_final, '-')) + " )";
-  std::string estado;
-  if (p.modo == "1") estado = activos;
-  if (p.modo == "2") estado = bajas;
-  if (p.modo == "3") estado = "( " + activos + " OR " + bajas + " )";
+  const std::string desde =
+      s.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_inicial, '-'));
+  const std::string hasta =
+      s.literal(CL004_FECHAS::conver_fmto_fecha(p.fecha_final, '-'));
+  const std::string bajas = "( " + baja + s.literal(e.valor_baja) + " AND " +
+                            fecha + " >= " + desde + " AND " + fecha +
+                            " <= " + hasta + " )";
+  if (p.modo == "1") return activos;
+  if (p.modo == "2") return bajas;
+  if (p.modo == "3") return "( " + activos + " OR " + bajas + " )";
+  return std::string();
+}
 
+// The lookups and the fragment, on two open sessions. Writes its message and
+// returns kError on failure.
+std::string armar(const Esquema& e, const Peticion& p, CL005_BD_MYSQL& tipos,
+                  CL005_BD_MYSQL& indice) {
+  const std::string base = e.base(bd.nombre);
+  std::string lista;
+  std::string empleados;
+  if (!lista_clasificadores(e, p, base, tipos, &lista) ||
+      !tabla_empleados(e, p, base, indice, &empleados))
+    return kError;
   return empleados + " WHERE " + e.columna_clasificador + " IN " + lista +
-         " AND " + estado;
+         " AND " + condicion_estado(e, p, tipos);
 }
 
 std::string seleccionar(const Esquema& e, const Peticion& p) {

@@ -10,6 +10,11 @@
 //   // desde: `empresa`.`01_16_empleados_r1` WHERE CLASIFICADOR IN ( 'A', 'B' )
 //   //        AND ( BAJA = 'N' OR ( BAJA = 'S' AND FECHA_BAJA >= '2024-01-01'
 //   //        AND FECHA_BAJA <= '2024-01-15' ) )            (one line)
+//
+// Threads: both routines read sgbd and bd and write through mensajes, so
+// they run where the process context may be read (see contexto.h); each call
+// opens and closes two sessions of its own. The fragment is returned by
+// value.
 #ifndef NOMINA_EMPLOYEES_SELECCION_H
 #define NOMINA_EMPLOYEES_SELECCION_H
 
@@ -26,10 +31,10 @@
 // both included (DD/MM/YYYY, rearranged by position, not validated); "3":
 // either. Every value is a quoted literal and every name a quoted identifier.
 //
-// Returns the fragment, or exactly "qry_error" after one "300: ERROR ->
-// qry_empleados() :: ..." message: a modo other than "1", "2", "3", a refused
-// connection, a failed lookup, an unknown payroll type, or a type without
-// classifiers. Both database sessions are closed before it returns.
+// Returns the fragment, or exactly "qry_error" after one message
+// "300: ERROR -> qry_empleados() :: ...": a modo other than "1", "2", "3", a
+// refused connection, a failed lookup, an unknown payroll type, or a type
+// without classifiers. Both database sessions are closed before it returns.
 std::string qry_empleados(std::string tipo_nomina,
                           std::string referencia_nomina, std::string modo,
                           std::string fecha_inicial, std::string fecha_final);

@@ -41,14 +41,22 @@ int directorio_eliminar(std::string directorio);
 // empty; 1 after a 200 message on the first failure (what was removed before
 // stays removed).
 //
-// Below the directory nothing is ever followed: the walk goes through
-// directory descriptors (openat with O_NOFOLLOW, unlinkat), so a symbolic
-// link is removed as an entry, also one that replaces a subdirectory while
-// the tree is being emptied. The directory itself may be named through
-// links. The time is linear in the number of entries; one descriptor is
-// open per level of depth, so a tree deeper than the process's open-file
-// limit fails at that depth with the message that the directory there
-// cannot be accessed.
+// Nothing is ever followed: a `directorio` whose own name is a symbolic link
+// is refused ("200: ERROR -> No es posible vaciar el directorio: <path>, es
+// un enlace simbolico."), though the directories above it may be links.
+// Below it the walk goes through directory descriptors (openat with
+// O_NOFOLLOW, unlinkat), so a symbolic link is removed as an entry, also one
+// that replaces a subdirectory while the tree is being emptied. It stays on
+// the directory's own mount: a subdirectory where another file system is
+// mounted (a bind mount of the same file system too) is not entered and
+// ends the walk ("..., es el punto de montaje de otro sistema de
+// archivos.").
+//
+// The time is linear in the number of entries, the memory in the depth (the
+// names of one path); at most 16 listings are open at once, whatever the
+// depth: deeper, a directory is opened again through ".." on the way up,
+// and the walk fails there if that is no longer the directory it came down
+// through (the tree was moved meanwhile).
 int directorio_vaciar(std::string directorio);
 
 #endif  // NOMINA_FILES_DIRECTORIOS_H

@@ -4,6 +4,9 @@
 //
 //   if (utf8_conver_archivo("/tmp/extracto.txt", "/tmp/extracto_utf8.txt") != 0)
 //     return 1;  // the 400 message has been written
+//
+// Threads: no state of its own; its messages go through mensajes, which a
+// program calls from one thread (see mensajes.h).
 #ifndef NOMINA_FILES_RECODIFICAR_H
 #define NOMINA_FILES_RECODIFICAR_H
 

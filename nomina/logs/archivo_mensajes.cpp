@@ -1,5 +1,10 @@
 #include "nomina/logs/archivo_mensajes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "nomina/context/mensajes.h"
@@ -19,6 +24,9 @@ const char kErrorAbrir[] =
     "200: ERROR -> No fue posible crear o abrir archivo de mensajes ( monitor "
     "de procesos ) en la ubicacion determinada, verifique ruta y permisos de "
     "escritura del directorio destino: ";
+const char kErrorAjeno[] =
+    "200: ERROR -> El archivo de mensajes ( monitor de procesos ) ya existe y "
+    "no es un archivo propio de este proceso, no se escribe en el: ";
 const char kErrorEliminar[] =
     "200: ERROR -> No es posible eliminar archivo temporal de mensajes ( "
     "monitor de  procesos ): ";
@@ -45,6 +53,48 @@ int directorio_temporal(std::string* directorio) {
   return resultado;
 }
 
+// What opening the file for appending gave.
+enum class Apertura { kNuevo, kExistente, kAjeno, kFalla };
+
+// Opens `ruta` for appending without ever following a final link, and
+// without waiting on a pipe: created anew when missing (then the header goes
+// first), otherwise used only when it is a regular file of the process's
+// effective user. Anything else under the name (a link, a pipe, a device, a
+// file of another user, planted in a directory others write in) is kAjeno.
+Apertura abrir_para_agregar(const std::string& ruta, int* fd) {
+  const int modo = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+  // A file removed between the two opens is created again; a name that
+  // keeps changing is given up.
+  for (int intento = 0; intento < 8; ++intento) {
+    *fd = open(ruta.c_str(), modo | O_CREAT | O_EXCL, 0666);
+    if (*fd >= 0) return Apertura::kNuevo;
+    if (errno != EEXIST) return Apertura::kFalla;
+    *fd = open(ruta.c_str(), modo | O_NONBLOCK);
+    if (*fd < 0 && errno == ENOENT) continue;
+    struct stat st {};
+    const bool propio =
+        *fd >= 0 ? fstat(*fd, &st) == 0 : lstat(ruta.c_str(), &st) == 0;
+    if (propio && (!S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+      if (*fd >= 0) close(*fd);
+      return Apertura::kAjeno;
+    }
+    return *fd >= 0 ? Apertura::kExistente : Apertura::kFalla;
+  }
+  return Apertura::kFalla;
+}
+
+// Writes all of `texto` to `fd`; false when some of it did not get there.
+bool escribir_todo(int fd, const std::string& texto) {
+  std::size_t hecho = 0;
+  while (hecho < texto.size()) {
+    const ssize_t n = write(fd, texto.data() + hecho, texto.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    hecho += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 int archivo_mensajes(int escribir, int con_temporales, std::string archivo,
@@ -64,23 +114,26 @@ int archivo_mensajes(int escribir, int con_temporales, std::string archivo,
     return 1;
   }
 
-  const int existia = archivo_existe(ruta);
-  std::FILE* f = std::fopen(ruta.c_str(), "a+");
-  if (f == nullptr) {
+  int fd = -1;
+  const Apertura apertura = abrir_para_agregar(ruta, &fd);
+  if (apertura == Apertura::kAjeno) {
+    mensajes(kErrorAjeno + ruta);
+    return 1;
+  }
+  if (apertura == Apertura::kFalla) {
     mensajes(kErrorAbrir + ruta);
     return 1;
   }
   std::string texto;
-  if (existia == 0) texto = encabezado + "\n\n";
+  if (apertura == Apertura::kNuevo) texto = encabezado + "\n\n";
   // The sum in a wider type: two large counters must not overflow.
   if (static_cast<long long>(total) + actual != 0)
     texto += CL001_NUMEROS::conver_justificar(actual, 9, '0') + " de " +
              CL001_NUMEROS::conver_justificar(total, 9, '0') + " :::: ";
   texto += linea + "\n";
   // A line that did not reach the file is a failure, not a success.
-  const bool escrito =
-      std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-  if (std::fclose(f) != 0 || !escrito) {
+  const bool escrito = escribir_todo(fd, texto);
+  if (close(fd) != 0 || !escrito) {
     mensajes(kErrorAbrir + ruta);
     return 1;
   }

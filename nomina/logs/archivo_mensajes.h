@@ -23,6 +23,15 @@
 // with nothing between (so it ends with its own '/'). con_temporales zero:
 // `archivo` is the path and no database is touched.
 //
+// The file is opened without following a final symbolic link and without
+// waiting on a pipe. A new file is created with O_EXCL (it alone gets the
+// header); an existing one is appended to only when it is a regular file
+// owned by the process's effective user. Anything else under the name (a
+// link, a pipe, another user's file, as someone may plant in a temporary
+// directory that others write in) is left untouched and refused with
+// "200: ERROR -> El archivo de mensajes ( monitor de procesos ) ya existe y
+// no es un archivo propio de este proceso, no se escribe en el: " + path.
+//
 // Returns 0, or 1 after one message: "300: ERROR -> archivo_mensajes() ::
 // Establece conexiones con sgbd :: " or ":: Obtiene directorio temporal :: "
 // + the session's text; "300: ERROR -> No se encuentra referencia de empresa

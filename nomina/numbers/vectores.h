@@ -7,6 +7,13 @@
 //   v.dimensionar(3);          // 0.0, 0.0, 0.0
 //   v.actualizar(2, 7.5);      // 0.0, 7.5, 0.0
 //   v.insertar(1, 1);          // 0.0, 0.0, 7.5, 0.0
+//
+// Threads: one object is used by one thread at a time; distinct objects may
+// be used from distinct threads at once. Pointers: `valores` and `copia`
+// point at arrays the object owns. `valores` is replaced by insertar and
+// borrar and released by eliminar(1), by borrar of every element and by the
+// destructor; `copia` is replaced by copiar_tmp and released by eliminar(2)
+// and the destructor. A pointer kept across those calls dangles.
 #ifndef NOMINA_NUMBERS_VECTORES_H
 #define NOMINA_NUMBERS_VECTORES_H
 

@@ -5,12 +5,19 @@
 // further call, saving included. Each operation therefore checks the document
 // after its libharu calls, turns a recorded error into `mensaje` and clears
 // it, so that one bad font name or image file skips only its own step.
+//
+// Two things go below libharu's documented calls, through the headers it
+// installs (hpdf_doc.h, hpdf_objects.h; libharu 2.3): the information
+// dictionary (`info`) gets UTF-16BE strings as binary objects, and a PNG's
+// image object is a dictionary stream whose samples are deflated already
+// and read, when the document is written, from the prepared image.
 #include "nomina/pdf/impresion.h"
 
 #include <fcntl.h>
 #include <hpdf.h>
-#include <jpeglib.h>
-#include <png.h>
+#include <hpdf_doc.h>
+#include <hpdf_objects.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,17 +25,20 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "nomina/dates/fechas.h"
 #include "nomina/dates/internal/reloj.h"
+#include "nomina/pdf/internal/imagenes.h"
+#include "nomina/pdf/internal/truetype.h"
 #include "nomina/pdf/internal/winansi.h"
 
 namespace {
@@ -93,21 +103,37 @@ bool finitos(std::initializer_list<float> valores) {
   return true;
 }
 
-// ---- Image files, checked before libharu sees them
+using nomina::detail::IdentidadArchivo;
+using nomina::detail::ImagenLista;
+using nomina::detail::Preparacion;
 
-// libharu sizes are 32-bit, and so is the largest buffer libpng's simplified
-// reader fills.
-constexpr std::uint64_t kMaximoImagen = 0xFFFFFFFFu;
+IdentidadArchivo identidad_de(const struct stat& st) {
+  IdentidadArchivo id;
+  id.dispositivo = static_cast<std::uint64_t>(st.st_dev);
+  id.nodo = static_cast<std::uint64_t>(st.st_ino);
+  id.largo = static_cast<std::uint64_t>(st.st_size);
+  id.modificado = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                  static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+  return id;
+}
 
-// Reads the whole regular file at `ruta`, and its status as it was read.
-// Anything else (missing, a directory, a FIFO, which is never waited for)
-// gives false.
-bool leer_imagen(const std::string& ruta, std::string* bytes, struct stat* st) {
+// The identity of the file at that path now; all zeros when there is none.
+IdentidadArchivo identidad_actual(const std::string& ruta) {
+  struct stat st;
+  if (::stat(ruta.c_str(), &st) != 0) return {};
+  return identidad_de(st);
+}
+
+// Reads the whole regular file at `ruta`, of at most `maximo` bytes, and its
+// status as it was read. Anything else (missing, a directory, a FIFO, which
+// is never waited for) gives false.
+bool leer_regular(const std::string& ruta, std::uint64_t maximo,
+                  std::string* bytes, struct stat* st) {
   const int fd =
       ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   bool leido = ::fstat(fd, st) == 0 && S_ISREG(st->st_mode) &&
-               static_cast<std::uint64_t>(st->st_size) <= kMaximoImagen;
+               static_cast<std::uint64_t>(st->st_size) <= maximo;
   if (leido) {
     try {
       bytes->resize(static_cast<std::size_t>(st->st_size));
@@ -130,207 +156,275 @@ bool leer_imagen(const std::string& ruta, std::string* bytes, struct stat* st) {
   return leido;
 }
 
-// The pixels of a PNG file as libharu takes them: 8-bit grey or RGB rows
-// from the top, and the alpha channel apart (empty when every pixel is
-// opaque).
-struct PixelesPng {
-  std::uint32_t ancho = 0, alto = 0;
-  int canales = 0;  // 1 or 3
-  std::unique_ptr<unsigned char[]> color;
-  std::unique_ptr<unsigned char[]> alfa;
-};
+// libharu sizes are 32-bit; no real image or font file comes near.
+constexpr std::uint64_t kMaximoImagen = 0xFFFFFFFFu;
+constexpr std::uint64_t kMaximoFuente = 256u << 20;
 
-// Samples per pixel of each PNG colour type, as IHDR gives it.
-int muestras_png(unsigned tipo_color) {
-  switch (tipo_color) {
-    case 0:
-      return 1;  // grey
-    case 2:
-      return 3;  // RGB
-    case 3:
-      return 1;  // palette index
-    case 4:
-      return 2;  // grey and alpha
-    case 6:
-      return 4;  // RGB and alpha
-    default:
-      return 0;
+// ---- Images prepared once per process
+
+// The images prepared so far, by path and kind, with the identity of the
+// file they were read from; the least recently used go first once there are
+// more than kEntradas or they hold more than kBytes.
+class ImagenesPreparadas {
+ public:
+  static ImagenesPreparadas& todas() {
+    static auto* unica = new ImagenesPreparadas;  // never destroyed
+    return *unica;
   }
-}
 
-// The file without its gAMA chunks, or "" when it has none. libharu always
-// stored the samples as the file holds them, whatever gamma it declares;
-// libpng's simplified reader would correct them to sRGB, and the pages would
-// no longer look as they did.
-std::string sin_gama(const std::string& png) {
-  auto leer32 = [&](std::size_t p) {
-    std::uint32_t v = 0;
-    for (std::size_t i = p; i < p + 4; ++i)
-      v = (v << 8) | static_cast<unsigned char>(png[i]);
-    return v;
+  // What was prepared from that file: the image, or nullptr with *danada
+  // telling whether the file was found damaged, or not prepared yet.
+  std::shared_ptr<const ImagenLista> buscar(const std::string& clave,
+                                            const IdentidadArchivo& id,
+                                            bool* danada) {
+    std::lock_guard<std::mutex> cerrojo(m_);
+    *danada = false;
+    const auto e = entradas_.find(clave);
+    if (e == entradas_.end() || !(e->second.identidad == id)) return nullptr;
+    e->second.uso = ++reloj_;
+    *danada = e->second.imagen == nullptr;
+    return e->second.imagen;
+  }
+
+  void guardar(const std::string& clave, const IdentidadArchivo& id,
+               std::shared_ptr<const ImagenLista> imagen) {
+    std::lock_guard<std::mutex> cerrojo(m_);
+    auto& e = entradas_[clave];
+    if (e.imagen != nullptr) bytes_ -= tamano(*e.imagen);
+    e = {id, std::move(imagen), ++reloj_};
+    if (e.imagen != nullptr) bytes_ += tamano(*e.imagen);
+    while (entradas_.size() > kEntradas || bytes_ > kBytes) {
+      auto vieja = entradas_.begin();
+      for (auto i = entradas_.begin(); i != entradas_.end(); ++i)
+        if (i->second.uso < vieja->second.uso) vieja = i;
+      if (vieja->second.imagen != nullptr)
+        bytes_ -= tamano(*vieja->second.imagen);
+      entradas_.erase(vieja);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kEntradas = 64;
+  static constexpr std::size_t kBytes = std::size_t{64} << 20;
+  struct Entrada {
+    IdentidadArchivo identidad;
+    std::shared_ptr<const ImagenLista> imagen;  // nullptr: damaged
+    std::uint64_t uso = 0;
   };
-  std::string resto;
-  std::size_t copiado = 0;
-  for (std::size_t p = 8; png.size() >= 12 && p <= png.size() - 12;) {
-    const std::uint64_t fin = p + 12 + std::uint64_t{leer32(p)};
-    if (fin > png.size()) break;
-    if (png.compare(p + 4, 4, "gAMA") == 0) {
-      resto.append(png, copiado, p - copiado);
-      copiado = static_cast<std::size_t>(fin);
-    }
-    p = static_cast<std::size_t>(fin);
+  static std::size_t tamano(const ImagenLista& i) {
+    return i.datos.size() + i.alfa.size();
   }
-  if (copiado == 0) return resto;
-  return resto.append(png, copiado, std::string::npos);
-}
-
-// Decodes the whole file with libpng's simplified reader, which reports every
-// fault (bad header, bad filter, damaged or short compressed data, missing
-// chunks) as a failed call. 16-bit samples are taken as sRGB and reduced to
-// 8 bits; palettes are expanded; a gAMA chunk is not applied.
-bool decodificar_png(const std::string& archivo, PixelesPng* p) {
-  const std::string sin = sin_gama(archivo);
-  const std::string& bytes = sin.empty() ? archivo : sin;
-  png_image imagen{};
-  imagen.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&imagen, bytes.data(), bytes.size())) {
-    png_image_free(&imagen);
-    return false;
-  }
-  // Deflate writes at most 1032 bytes for each byte it reads, so a file that
-  // claims more pixels than its size can hold is refused before any buffer
-  // is made for them. libpng has checked IHDR: bit depth and colour type are
-  // bytes 24 and 25 of the file.
-  const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
-  const double bits_crudos = static_cast<double>(imagen.width) * imagen.height *
-                             muestras_png(u[25]) * u[24];
-  const int canales_salida = PNG_IMAGE_SAMPLE_CHANNELS(
-      imagen.format & (PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA));
-  const std::uint64_t pixeles = std::uint64_t{imagen.width} * imagen.height;
-  if (bits_crudos / 8 > 1032.0 * static_cast<double>(bytes.size()) ||
-      pixeles * canales_salida > kMaximoImagen) {
-    png_image_free(&imagen);
-    return false;
-  }
-  imagen.format &= PNG_FORMAT_FLAG_COLOR | PNG_FORMAT_FLAG_ALPHA;
-  imagen.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-  std::unique_ptr<unsigned char[]> datos(
-      new (std::nothrow) unsigned char[pixeles * canales_salida]);
-  if (datos == nullptr ||
-      !png_image_finish_read(&imagen, nullptr, datos.get(), 0, nullptr)) {
-    png_image_free(&imagen);
-    return false;
-  }
-
-  p->ancho = imagen.width;
-  p->alto = imagen.height;
-  p->canales = (imagen.format & PNG_FORMAT_FLAG_COLOR) ? 3 : 1;
-  if (imagen.format & PNG_FORMAT_FLAG_ALPHA) {
-    // The colour samples move to the front of the same buffer; the alpha
-    // samples go to a buffer of their own.
-    std::unique_ptr<unsigned char[]> alfa(
-        new (std::nothrow) unsigned char[pixeles]);
-    if (alfa == nullptr) return false;
-    const int c = p->canales;
-    bool opaca = true;
-    for (std::uint64_t i = 0; i < pixeles; ++i) {
-      const unsigned char* de = datos.get() + i * (c + 1);
-      std::memmove(datos.get() + i * c, de, c);
-      alfa[i] = de[c];
-      opaca = opaca && de[c] == 0xFF;
-    }
-    if (!opaca) p->alfa = std::move(alfa);
-  }
-  p->color = std::move(datos);
-  return true;
-}
-
-// libjpeg reports a fatal error by calling error_exit, which must not
-// return: it jumps back to leer_cabecera_jpeg.
-struct LecturaJpeg {
-  jpeg_decompress_struct info{};
-  jpeg_error_mgr error{};
-  std::jmp_buf salto;
+  std::mutex m_;
+  std::unordered_map<std::string, Entrada> entradas_;
+  std::size_t bytes_ = 0;
+  std::uint64_t reloj_ = 0;
 };
 
-[[noreturn]] void salir_jpeg(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<LecturaJpeg*>(info->client_data)->salto, 1);
+// libharu writes the Filter entry of a stream from the filter it applies
+// itself when the document is saved; the samples are deflated already, so
+// the entry is written here instead.
+HPDF_STATUS filtro_desinflado(HPDF_Dict, HPDF_Stream destino) {
+  return HPDF_Stream_WriteStr(destino, "/Filter /FlateDecode\012");
 }
 
-void callar_jpeg(j_common_ptr, int) {}  // warnings are not printed
+}  // namespace
 
-// Reads the markers up to the first scan. Only C objects live between setjmp
-// and the jump, and `l` points outside this frame.
-bool leer_cabecera_jpeg(LecturaJpeg* l, const std::string& bytes) {
-  if (setjmp(l->salto) != 0) return false;
-  jpeg_create_decompress(&l->info);
-  jpeg_mem_src(&l->info, reinterpret_cast<const unsigned char*>(bytes.data()),
-               static_cast<unsigned long>(bytes.size()));
-  if (jpeg_read_header(&l->info, TRUE) != JPEG_HEADER_OK) return false;
-  const int c = l->info.num_components;
-  return l->info.image_width > 0 && l->info.image_height > 0 &&
-         (c == 1 || c == 3 || c == 4);
+// Where the stream of a deflated image reads its bytes from when the
+// document is written: the prepared image, held until the document goes.
+struct nomina::detail::LecturaImagen {
+  std::shared_ptr<const ImagenLista> imagen;
+  const std::string* datos = nullptr;
+  std::size_t posicion = 0;
+};
+
+namespace {
+
+using nomina::detail::LecturaImagen;
+
+LecturaImagen& lectura_de(HPDF_Stream s) {
+  return *static_cast<LecturaImagen*>(s->attr);
 }
 
-// A JPEG file that libjpeg can start to decode: its header gives dimensions
-// and 1 (grey), 3 (YCbCr or RGB) or 4 (CMYK) components, and a scan begins.
-// libharu stores the file as it is.
-bool jpeg_legible(const std::string& bytes) {
-  auto l = std::make_unique<LecturaJpeg>();
-  l->info.err = jpeg_std_error(&l->error);
-  l->info.client_data = l.get();
-  l->error.error_exit = salir_jpeg;
-  l->error.emit_message = callar_jpeg;
-  const bool legible = leer_cabecera_jpeg(l.get(), bytes);
-  jpeg_destroy_decompress(&l->info);
-  return legible;
+HPDF_STATUS leer_lectura(HPDF_Stream s, HPDF_BYTE* destino, HPDF_UINT* largo) {
+  LecturaImagen& l = lectura_de(s);
+  const std::size_t n =
+      std::min<std::size_t>(*largo, l.datos->size() - l.posicion);
+  std::memcpy(destino, l.datos->data() + l.posicion, n);
+  l.posicion += n;
+  const bool fin = n < *largo;
+  *largo = static_cast<HPDF_UINT>(n);
+  return fin ? HPDF_STREAM_EOF : HPDF_OK;
 }
 
-// The image in the document, or nullptr; libharu's own error, if any, is
-// left for the caller.
-HPDF_Image cargar_png(HPDF_Doc documento, const std::string& bytes) {
-  PixelesPng p;
-  if (!decodificar_png(bytes, &p)) return nullptr;
-  HPDF_Image imagen = HPDF_LoadRawImageFromMem(
-      documento, p.color.get(), p.ancho, p.alto,
-      p.canales == 3 ? HPDF_CS_DEVICE_RGB : HPDF_CS_DEVICE_GRAY, 8);
-  if (imagen == nullptr || p.alfa == nullptr) return imagen;
-  HPDF_Image mascara = HPDF_LoadRawImageFromMem(
-      documento, p.alfa.get(), p.ancho, p.alto, HPDF_CS_DEVICE_GRAY, 8);
+HPDF_STATUS buscar_lectura(HPDF_Stream s, HPDF_INT pos, HPDF_WhenceMode modo) {
+  LecturaImagen& l = lectura_de(s);
+  const long long base = modo == HPDF_SEEK_SET ? 0
+                         : modo == HPDF_SEEK_CUR
+                             ? static_cast<long long>(l.posicion)
+                             : static_cast<long long>(l.datos->size());
+  const long long nueva = base + pos;
+  if (nueva < 0 || nueva > static_cast<long long>(l.datos->size()))
+    return HPDF_STREAM_EOF;
+  l.posicion = static_cast<std::size_t>(nueva);
+  return HPDF_OK;
+}
+
+HPDF_INT32 decir_lectura(HPDF_Stream s) {
+  return static_cast<HPDF_INT32>(lectura_de(s).posicion);
+}
+
+HPDF_UINT32 medir_lectura(HPDF_Stream s) {
+  return static_cast<HPDF_UINT32>(lectura_de(s).datos->size());
+}
+
+// An image object holding samples deflated already, as HPDF_LoadRawImage*
+// would make it had it deflated them when the document is written. Its
+// stream reads the samples from the prepared image when the document is
+// written, instead of holding a copy of them.
+HPDF_Image imagen_desinflada(HPDF_Doc documento, std::uint32_t ancho,
+                             std::uint32_t alto, const char* espacio,
+                             LecturaImagen* lectura) {
+  HPDF_Dict imagen = HPDF_DictStream_New(documento->mmgr, documento->xref);
+  if (imagen == nullptr) return nullptr;
+  HPDF_Stream_Free(imagen->stream);
+  imagen->stream =
+      HPDF_CallbackReader_New(documento->mmgr, leer_lectura, buscar_lectura,
+                              decir_lectura, medir_lectura, lectura);
+  if (imagen->stream == nullptr) return nullptr;
+  imagen->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+  HPDF_STATUS r = HPDF_Dict_AddName(imagen, "Type", "XObject");
+  r |= HPDF_Dict_AddName(imagen, "Subtype", "Image");
+  r |= HPDF_Dict_AddName(imagen, "ColorSpace", espacio);
+  r |= HPDF_Dict_AddNumber(imagen, "Width", static_cast<HPDF_INT32>(ancho));
+  r |= HPDF_Dict_AddNumber(imagen, "Height", static_cast<HPDF_INT32>(alto));
+  r |= HPDF_Dict_AddNumber(imagen, "BitsPerComponent", 8);
+  imagen->filter = HPDF_STREAM_FILTER_NONE;
+  imagen->write_fn = filtro_desinflado;
+  return r == HPDF_OK ? imagen : nullptr;
+}
+
+// The prepared image stored in the document, or nullptr; libharu's own
+// error, if any, is left for the caller. `lecturas` keeps what the image's
+// streams read until the document goes.
+HPDF_Image guardar_imagen(
+    HPDF_Doc documento, const std::shared_ptr<const ImagenLista>& i,
+    std::vector<std::shared_ptr<LecturaImagen>>* lecturas) {
+  if (i->tipo == 2)
+    return HPDF_LoadJpegImageFromMem(
+        documento, reinterpret_cast<const HPDF_BYTE*>(i->datos.data()),
+        static_cast<HPDF_UINT>(i->datos.size()));
+  auto lectura = [&](const std::string& datos) {
+    lecturas->push_back(std::make_shared<LecturaImagen>());
+    lecturas->back()->imagen = i;
+    lecturas->back()->datos = &datos;
+    return lecturas->back().get();
+  };
+  HPDF_Image imagen = imagen_desinflada(
+      documento, i->ancho, i->alto,
+      i->canales == 3 ? "DeviceRGB" : "DeviceGray", lectura(i->datos));
+  if (imagen == nullptr || i->alfa.empty()) return imagen;
+  HPDF_Image mascara = imagen_desinflada(documento, i->ancho, i->alto,
+                                         "DeviceGray", lectura(i->alfa));
   if (mascara == nullptr || HPDF_Image_AddSMask(imagen, mascara) != HPDF_OK)
     return nullptr;
   return imagen;
 }
 
-HPDF_Image cargar_jpeg(HPDF_Doc documento, const std::string& bytes) {
-  if (!jpeg_legible(bytes)) return nullptr;
-  return HPDF_LoadJpegImageFromMem(
-      documento, reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
-      static_cast<HPDF_UINT>(bytes.size()));
-}
+}  // namespace
+
+// ---- libharu handles kept from document to document
+
+// A libharu handle keeps, across HPDF_NewDoc, the font definitions and
+// encoders it has loaded: the standard fonts' metrics, the UTF-8 encoder and
+// each TrueType file, parsed once. Only the document's own objects go at
+// HPDF_FreeDoc.
+struct nomina::detail::MotorPdf {
+  HPDF_Doc doc = nullptr;
+  bool utf8 = false;  // libharu's UTF-8 encoders are loaded
+  // Each TrueType file this handle has read, with the identity it had and
+  // the name libharu gave it ("" when it was refused).
+  struct Truetype {
+    IdentidadArchivo identidad;
+    std::string interno;
+  };
+  std::unordered_map<std::string, Truetype> truetype;
+
+  // Whether every font file read is still the file that was read.
+  bool vigente() const {
+    for (const auto& [ruta, t] : truetype)
+      if (!(identidad_actual(ruta) == t.identidad)) return false;
+    return true;
+  }
+};
+
+namespace {
+
+using nomina::detail::MotorPdf;
+
+// The handles of no open document. A handle taken back whose fonts' files
+// have changed is released instead, and so is one beyond kLibres.
+class Motores {
+ public:
+  static Motores& todos() {
+    static auto* unico = new Motores;  // never destroyed
+    return *unico;
+  }
+
+  MotorPdf* tomar() {
+    for (;;) {
+      MotorPdf* m = nullptr;
+      {
+        std::lock_guard<std::mutex> cerrojo(m_);
+        if (libres_.empty()) break;
+        m = libres_.back();
+        libres_.pop_back();
+      }
+      if (m->vigente() && HPDF_NewDoc(m->doc) == HPDF_OK) return m;
+      liberar(m);
+    }
+    auto m = std::make_unique<MotorPdf>();
+    m->doc = HPDF_New(nullptr, nullptr);
+    return m->doc != nullptr ? m.release() : nullptr;
+  }
+
+  void devolver(MotorPdf* m) {
+    HPDF_FreeDoc(m->doc);
+    {
+      std::lock_guard<std::mutex> cerrojo(m_);
+      if (libres_.size() < kLibres) {
+        libres_.push_back(m);
+        return;
+      }
+    }
+    liberar(m);
+  }
+
+ private:
+  static constexpr std::size_t kLibres = 8;
+  static void liberar(MotorPdf* m) {
+    HPDF_Free(m->doc);
+    delete m;
+  }
+  std::mutex m_;
+  std::vector<MotorPdf*> libres_;
+};
 
 }  // namespace
 
 CL007_IMPRESION::~CL007_IMPRESION() { soltar(); }
 
-// Releases the document and everything that points into it.
+// Releases the document and everything that points into it; the handle goes
+// back for the next document.
 void CL007_IMPRESION::soltar() {
-  if (documento != nullptr) HPDF_Free(documento);
+  if (motor_ != nullptr) Motores::todos().devolver(motor_);
+  motor_ = nullptr;
   documento = nullptr;
   pagina = nullptr;
   fuente = nullptr;
+  fuente_pagina_ = nullptr;
   fuentes_.clear();
   imagenes_.clear();
-  utf8_activo_ = false;
-}
-
-// libharu's UTF-8 encoder, for the TrueType fonts and, as the document's
-// current encoder, for the information strings (written as UTF-16).
-void CL007_IMPRESION::activar_utf8() {
-  if (utf8_activo_) return;
-  HPDF_UseUTFEncodings(documento);
-  HPDF_SetCurrentEncoder(documento, "UTF-8");
-  utf8_activo_ = true;
+  lecturas_.clear();  // after the document, whose streams read them
 }
 
 // One failure of the current step: its text replaces mensaje, and the step
@@ -348,6 +442,46 @@ bool CL007_IMPRESION::fallo(const std::string& texto) {
   return true;
 }
 
+// The name libharu knows a TrueType file by in this handle, loaded the first
+// time: the file must be a regular file and a font libharu can read
+// (truetype_valida). libharu is given exactly the bytes checked, through a
+// memory file it keeps open to embed the glyphs when the document is saved.
+// nullptr when the file is refused.
+const char* CL007_IMPRESION::cargar_truetype(const std::string& ruta) {
+  const auto leida = motor_->truetype.find(ruta);
+  if (leida != motor_->truetype.end())
+    return leida->second.interno.empty() ? nullptr
+                                         : leida->second.interno.c_str();
+  std::string bytes;
+  struct stat st {};
+  MotorPdf::Truetype t;
+  if (leer_regular(ruta, kMaximoFuente, &bytes, &st)) {
+    t.identidad = identidad_de(st);
+    if (nomina::detail::truetype_valida(bytes)) {
+      const int fd = memfd_create("fuente", MFD_CLOEXEC);
+      std::size_t hecho = 0;
+      while (fd >= 0 && hecho < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.data() + hecho, bytes.size() - hecho);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        hecho += static_cast<std::size_t>(n);
+      }
+      if (fd >= 0 && hecho == bytes.size()) {
+        const std::string memoria = "/proc/self/fd/" + std::to_string(fd);
+        const char* interno =
+            HPDF_LoadTTFontFromFile(documento, memoria.c_str(), HPDF_TRUE);
+        if (interno != nullptr) t.interno = interno;
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  } else {
+    t.identidad = identidad_actual(ruta);
+  }
+  const auto& guardada = motor_->truetype[ruta] = std::move(t);
+  return guardada.interno.empty() ? nullptr : guardada.interno.c_str();
+}
+
 // The font of that name in the document, loaded the first time it is asked
 // for; nullptr, with the failure recorded, when there is none.
 HPDF_Font CL007_IMPRESION::cargar_fuente(const std::string& nombre) {
@@ -356,10 +490,10 @@ HPDF_Font CL007_IMPRESION::cargar_fuente(const std::string& nombre) {
   HPDF_Font nueva = nullptr;
   if (es_truetype(nombre)) {
     // Embedded; libharu writes only the glyphs the document uses.
-    const char* interno =
-        HPDF_LoadTTFontFromFile(documento, nombre.c_str(), HPDF_TRUE);
+    const char* interno = cargar_truetype(nombre);
     if (interno != nullptr) {
-      activar_utf8();
+      if (!motor_->utf8)
+        motor_->utf8 = HPDF_UseUTFEncodings(documento) == HPDF_OK;
       nueva = HPDF_GetFont(documento, interno, "UTF-8");
     }
   } else {
@@ -389,7 +523,8 @@ int CL007_IMPRESION::abrir_documento(float ancho_pagina, float alto_pagina,
   empezar_paso();
 
   if (finitos({ancho_pagina, alto_pagina, tamano_fuente}))
-    documento = HPDF_New(nullptr, nullptr);
+    motor_ = Motores::todos().tomar();
+  if (motor_ != nullptr) documento = motor_->doc;
   if (documento == nullptr) {
     registrar(kNoCrear);
     return 1;
@@ -412,14 +547,33 @@ void CL007_IMPRESION::informacion_documento(std::string titulo,
                                             std::string creador) {
   if (documento == nullptr) return;
   empezar_paso();
-  activar_utf8();
-  const std::pair<HPDF_InfoType, const std::string*> textos[] = {
-      {HPDF_INFO_TITLE, &titulo},
-      {HPDF_INFO_AUTHOR, &autor},
-      {HPDF_INFO_CREATOR, &creador}};
-  for (const auto& [tipo, texto] : textos)
-    if (!texto->empty())
-      HPDF_SetInfoAttr(documento, tipo, nomina::detail::a_utf8(*texto).c_str());
+  // No encoder is set on the document: a text that PDFDocEncoding holds is
+  // written as its bytes, any other as UTF-16BE bytes in a hexadecimal
+  // string, which libharu writes as it is.
+  const struct {
+    HPDF_InfoType tipo;
+    const char* clave;
+    const std::string* texto;
+  } textos[] = {{HPDF_INFO_TITLE, "Title", &titulo},
+                {HPDF_INFO_AUTHOR, "Author", &autor},
+                {HPDF_INFO_CREATOR, "Creator", &creador}};
+  for (const auto& t : textos) {
+    if (t.texto->empty()) continue;
+    bool utf16 = false;
+    std::string valor = nomina::detail::texto_informacion(*t.texto, &utf16);
+    if (!utf16) {
+      HPDF_SetInfoAttr(documento, t.tipo, valor.c_str());
+      continue;
+    }
+    // The entry is made (and the dictionary with it), then given its value.
+    if (HPDF_SetInfoAttr(documento, t.tipo, "") != HPDF_OK ||
+        documento->info == nullptr)
+      continue;
+    HPDF_Binary binario = HPDF_Binary_New(
+        documento->mmgr, reinterpret_cast<HPDF_BYTE*>(valor.data()),
+        static_cast<HPDF_UINT>(valor.size()));
+    if (binario != nullptr) HPDF_Dict_Add(documento->info, t.clave, binario);
+  }
   HPDF_Date fecha{};
   if (fecha_pdf(nomina::detail::leer_reloj(), &fecha))
     HPDF_SetInfoDateAttr(documento, HPDF_INFO_CREATION_DATE, fecha);
@@ -446,7 +600,8 @@ void CL007_IMPRESION::agregar_pagina() {
     HPDF_Page_SetWidth(pagina, ancho);
     HPDF_Page_SetHeight(pagina, alto);
   }
-  if (fuente != nullptr) HPDF_Page_SetFontAndSize(pagina, fuente, tamano);
+  fuente_pagina_ = nullptr;
+  poner_fuente();
   fallo(kNoPagina);
   x = kMargen;
   y = alto - kMargen;
@@ -470,6 +625,17 @@ int CL007_IMPRESION::imprimir_centrado(std::string texto, int modo, float pos_x,
                                        float pos_y, std::string nombre,
                                        float tamano_texto) {
   return imprimir(texto, modo, pos_x, pos_y, nombre, tamano_texto, 0.5f);
+}
+
+// The current font and size on the page, unless the page has them already.
+void CL007_IMPRESION::poner_fuente() {
+  if (fuente == nullptr ||
+      (fuente == fuente_pagina_ && tamano == tamano_pagina_))
+    return;
+  if (HPDF_Page_SetFontAndSize(pagina, fuente, tamano) == HPDF_OK) {
+    fuente_pagina_ = fuente;
+    tamano_pagina_ = tamano;
+  }
 }
 
 // The text begins `alinear` times its width to the left of pos_x: 0 starts
@@ -499,12 +665,12 @@ int CL007_IMPRESION::imprimir(const std::string& texto, int modo, float pos_x,
       if (otra != nullptr) fuente = otra;
     }
     if (tamano_texto != 0) tamano = tamano_texto;
-    if (fuente != nullptr) HPDF_Page_SetFontAndSize(pagina, fuente, tamano);
-    fallo(kNoTexto);
   }
 
   int impreso = 0;
   if (y >= kMargen && fuente != nullptr) {
+    poner_fuente();
+    fallo(kNoTexto);
     const std::string codificado = codificar(fuente, texto);
     if (alinear != 0) x -= alinear * medir(fuente, codificado, tamano);
     HPDF_Page_BeginText(pagina);
@@ -513,10 +679,10 @@ int CL007_IMPRESION::imprimir(const std::string& texto, int modo, float pos_x,
     impreso = fallo(kNoTexto) ? 0 : 1;
   }
 
+  // Back to the base font; the page gets it when a text needs it.
   if (cambio) {
     fuente = cargar_fuente(nombre_fuente);
     tamano = tamano_base;
-    if (fuente != nullptr) HPDF_Page_SetFontAndSize(pagina, fuente, tamano);
     fallo(kNoTexto);
   }
   return impreso;
@@ -572,36 +738,51 @@ void CL007_IMPRESION::imprimir_linea(int modo, float x1, float y1, float x2,
   fallo(kNoLinea);
 }
 
+// The image stored in the document for that file, stored the first time.
+// The file is prepared (checked, decoded, deflated) once per process and
+// identity of the file, and its prepared form stored in each document.
 const CL007_IMPRESION::ImagenGuardada* CL007_IMPRESION::cargar_imagen(
     const std::string& ruta, int tipo) {
-  auto identidad = [](const struct stat& st) {
-    Identidad id;
-    id.dispositivo = static_cast<std::uint64_t>(st.st_dev);
-    id.nodo = static_cast<std::uint64_t>(st.st_ino);
-    id.largo = static_cast<std::uint64_t>(st.st_size);
-    id.modificado =
-        static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
-        static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
-    return id;
-  };
-  struct stat st;
-  if (::stat(ruta.c_str(), &st) != 0) return nullptr;
+  const IdentidadArchivo ahora = identidad_actual(ruta);
+  if (ahora == IdentidadArchivo{}) return nullptr;
   const auto guardada = imagenes_.find(ruta);
   if (guardada != imagenes_.end() && guardada->second.tipo == tipo &&
-      guardada->second.identidad == identidad(st))
+      guardada->second.identidad == ahora)
     return &guardada->second;
 
-  std::string bytes;
-  if (!leer_imagen(ruta, &bytes, &st)) return nullptr;
-  HPDF_Image imagen =
-      tipo == 1 ? cargar_png(documento, bytes) : cargar_jpeg(documento, bytes);
+  ImagenesPreparadas& preparadas = ImagenesPreparadas::todas();
+  const std::string clave = std::to_string(tipo) + ruta;
+  IdentidadArchivo identidad = ahora;
+  bool danada = false;
+  std::shared_ptr<const ImagenLista> lista =
+      preparadas.buscar(clave, ahora, &danada);
+  if (danada) return nullptr;
+  if (lista == nullptr) {
+    std::string bytes;
+    struct stat st;
+    if (!leer_regular(ruta, kMaximoImagen, &bytes, &st)) return nullptr;
+    identidad = identidad_de(st);  // of the file as it was read
+    auto nueva = std::make_shared<ImagenLista>();
+    const Preparacion r = nomina::detail::preparar_imagen(
+        bytes, tipo, limite_pixeles, nueva.get());
+    if (r == Preparacion::demasiado_grande) return nullptr;
+    if (r == Preparacion::danada) nueva = nullptr;
+    preparadas.guardar(clave, identidad, nueva);
+    if (nueva == nullptr) return nullptr;
+    lista = std::move(nueva);
+  }
+  // Prepared for a program that allowed more pixels than this one.
+  if (std::uint64_t{lista->ancho} * lista->alto > limite_pixeles)
+    return nullptr;
+
+  HPDF_Image imagen = guardar_imagen(documento, lista, &lecturas_);
   if (imagen == nullptr || HPDF_GetError(documento) != HPDF_OK) return nullptr;
   ImagenGuardada& nueva = imagenes_[ruta];
   nueva.tipo = tipo;
-  nueva.identidad = identidad(st);  // of the file as it was read
+  nueva.identidad = identidad;
   nueva.imagen = imagen;
-  nueva.ancho = static_cast<float>(HPDF_Image_GetWidth(imagen));
-  nueva.alto = static_cast<float>(HPDF_Image_GetHeight(imagen));
+  nueva.ancho = static_cast<float>(lista->ancho);
+  nueva.alto = static_cast<float>(lista->alto);
   return &nueva;
 }
 

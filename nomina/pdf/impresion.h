@@ -22,7 +22,10 @@
 // in ".ttf", such as "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
 // embedded with the glyphs the document uses and written in UTF-8, so that
 // it prints any character of the Basic Multilingual Plane it has a glyph
-// for. Wherever a font name is asked for, either kind may be given. Texts may
+// for. A TrueType file is used only when it is a regular file that holds the
+// tables libharu reads, consistent and inside the file (see
+// pdf/internal/truetype.h); anything else is refused as an unknown name is.
+// Wherever a font name is asked for, either kind may be given. Texts may
 // be UTF-8 or 8-bit Latin (ISO-8859-1 / Windows-1252): a valid UTF-8 text is
 // read as UTF-8, any other as Windows-1252 bytes, so "Nómina" prints the same
 // either way. In a standard font a character Windows-1252 lacks prints as '?'.
@@ -30,6 +33,22 @@
 // Margins: new pages start at x = 20, y = alto - 20, and nothing is printed
 // below y = 20. Line n (from 1, fractions allowed) has its baseline at
 //   y(n) = alto - 20 - tamano * n - (n - 1) - desplazamiento.
+//
+// What a process loads once: a TrueType file is read, checked and parsed
+// once for each libharu handle, and handles outlive their documents (one is
+// kept for each document open at the same time, up to eight), so a program
+// that makes one document after another parses each font once; an image
+// file is checked, decoded and deflated once per process for each path and
+// identity of the file (device, inode, size, modification time), and the
+// result stored in every document that draws it. The page's font is set
+// when a text needs it: a program that prints on `pagina` with libharu's own
+// calls sets its own font first.
+//
+// Threads: one object is used by one thread at a time; distinct objects may
+// be used by distinct threads, the kept handles and prepared images being
+// shared under a mutex and kept until the process ends. Pointers: the
+// handles an object hands out (documento, pagina, fuente) stay valid until
+// its next abrir_documento or cerrar_documento, or its destruction.
 //
 // Failures stay visible: a step that fails (an unknown font, an image that
 // cannot be loaded, a coordinate that is NaN, a file that cannot be written)
@@ -40,8 +59,10 @@
 #define NOMINA_PDF_IMPRESION_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // libharu's handle types, declared as <hpdf.h> declares them so that this
 // header brings none of its macros; a program that calls libharu itself
@@ -50,6 +71,21 @@ typedef struct _HPDF_Doc_Rec* HPDF_Doc;
 typedef struct _HPDF_Dict_Rec* HPDF_Page;
 typedef struct _HPDF_Dict_Rec* HPDF_Font;
 typedef struct _HPDF_Dict_Rec* HPDF_Image;
+
+namespace nomina::detail {
+// What identifies a file that was read: a file rewritten or replaced under
+// the same path no longer matches (unless it keeps its size and is
+// rewritten within the file system's clock tick).
+struct IdentidadArchivo {
+  std::uint64_t dispositivo = 0, nodo = 0, largo = 0, modificado = 0;
+  bool operator==(const IdentidadArchivo& o) const {
+    return dispositivo == o.dispositivo && nodo == o.nodo && largo == o.largo &&
+           modificado == o.modificado;
+  }
+};
+struct MotorPdf;
+struct LecturaImagen;
+}  // namespace nomina::detail
 
 class CL007_IMPRESION {
  public:
@@ -70,6 +106,8 @@ class CL007_IMPRESION {
   std::string mensaje;           // the document's last failure, or ""
   int fallos = 0;                // steps of the document that failed
   bool guardado = false;         // whether cerrar_documento wrote the file
+  // Images of more pixels than this are refused (imprimir_imagen).
+  std::uint64_t limite_pixeles = 40'000'000;
 
   CL007_IMPRESION() = default;
   // A document never closed is released without being written.
@@ -95,7 +133,9 @@ class CL007_IMPRESION {
   // creation date: the present moment of the library's clock (the one hoy
   // reads), local time without a time zone. An empty
   // text leaves its entry as it is. Texts are UTF-8 or Latin, as for
-  // printing; libharu leaves out characters beyond U+FFFF.
+  // printing. A text written the same in Latin-1 and PDFDocEncoding is
+  // stored in PDFDocEncoding, any other in UTF-16BE (characters beyond
+  // U+FFFF included), as PDF readers read both.
   //   pdf.informacion_documento("Recibo de nómina 2024-01", "Recursos Humanos",
   //                             "recibos_nomina");
   void informacion_documento(std::string titulo, std::string autor,
@@ -149,20 +189,22 @@ class CL007_IMPRESION {
 
   // Draws a PNG (tipo 1) or JPEG (any other tipo) file with its lower left
   // corner at (pos_x, pos_y), shrunk to the box on each axis separately but
-  // never drawn larger than one point per pixel. A PNG is decoded whole with
-  // libpng first and stored as 8-bit grey or RGB pixels as the file holds
-  // them (a gAMA chunk is not applied), its alpha channel or transparent
-  // colour as a soft mask; a JPEG is stored as it is once libjpeg
-  // has read its header (dimensions, 1, 3 or 4 components, a scan). A file
-  // that fails (missing, not a regular file, not an image of that kind,
-  // damaged or truncated) draws nothing and sets mensaje "No es posible
-  // cargar imagen pdf: " + path; libharu never sees its bytes. A box or
-  // position that is NaN or infinite draws nothing and sets mensaje "No es
-  // posible dibujar imagen pdf: " + path. A file is stored once in the
-  // document however often it is drawn, and found again by its path and the
-  // identity of the file (device, inode, size, modification time): a file
-  // rewritten or replaced under the same path is loaded again, the pages
-  // printed before keeping the old image.
+  // never drawn larger than one point per pixel. An image of more than
+  // limite_pixeles pixels (40 million unless set otherwise: any real logo or
+  // photograph) is refused from its header, before it is decoded. A PNG is
+  // then decoded whole with libpng (at most 5 bytes a pixel while it is) and
+  // stored as 8-bit grey or RGB pixels as the file holds them (a gAMA chunk
+  // is not applied), its alpha channel or transparent colour as a soft mask;
+  // a JPEG is decoded to its end with libjpeg (1, 3 or 4 components) and
+  // stored as it is. A file that fails (missing, not a regular file, not an
+  // image of that kind, damaged, truncated or too large) draws nothing and
+  // sets mensaje "No es posible cargar imagen pdf: " + path; libharu never
+  // sees its bytes. A box or position that is NaN or infinite draws nothing
+  // and sets mensaje "No es posible dibujar imagen pdf: " + path. A file is
+  // stored once in the document however often it is drawn, and found again
+  // by its path and the identity of the file: a file rewritten or replaced
+  // under the same path is loaded again, the pages printed before keeping
+  // the old image.
   void imprimir_imagen(std::string ruta, int tipo, float ancho_caja,
                        float alto_caja, float pos_x, float pos_y);
 
@@ -173,19 +215,10 @@ class CL007_IMPRESION {
   void cerrar_documento();
 
  private:
-  // What identifies the file an image was read from: a file rewritten or
-  // replaced under the same path no longer matches.
-  struct Identidad {
-    std::uint64_t dispositivo = 0, nodo = 0, largo = 0, modificado = 0;
-    bool operator==(const Identidad& o) const {
-      return dispositivo == o.dispositivo && nodo == o.nodo &&
-             largo == o.largo && modificado == o.modificado;
-    }
-  };
   // An image file stored in the document.
   struct ImagenGuardada {
     int tipo = 0;  // 1 PNG, 2 JPEG
-    Identidad identidad;
+    nomina::detail::IdentidadArchivo identidad;
     HPDF_Image imagen = nullptr;
     float ancho = 0, alto = 0;  // pixels
   };
@@ -193,6 +226,7 @@ class CL007_IMPRESION {
   int imprimir(const std::string& texto, int modo, float pos_x, float pos_y,
                const std::string& nombre, float tamano_texto, float alinear);
   HPDF_Font cargar_fuente(const std::string& nombre);
+  const char* cargar_truetype(const std::string& ruta);
   float medir(HPDF_Font con, const std::string& codificado, float tamano_texto);
   const ImagenGuardada* cargar_imagen(const std::string& ruta, int tipo);
   float y_linea(float linea) const;
@@ -200,13 +234,21 @@ class CL007_IMPRESION {
   void registrar(const std::string& texto);
   bool fallo(const std::string& texto);
   void soltar();
-  void activar_utf8();
+  void poner_fuente();
 
+  // The libharu handle the document is made in: handles outlive their
+  // documents, and the next document opened takes one back with the fonts
+  // it has loaded.
+  nomina::detail::MotorPdf* motor_ = nullptr;
   // The fonts and images of the open document, by name and by path.
   std::unordered_map<std::string, HPDF_Font> fuentes_;
   std::unordered_map<std::string, ImagenGuardada> imagenes_;
+  // What the streams of the document's PNG images read when it is written.
+  std::vector<std::shared_ptr<nomina::detail::LecturaImagen>> lecturas_;
+  // The font and size the current page has set, or nullptr.
+  HPDF_Font fuente_pagina_ = nullptr;
+  float tamano_pagina_ = 0;
   bool paso_fallido_ = false;  // the current step has counted its failure
-  bool utf8_activo_ = false;   // libharu's UTF-8 encodings are loaded
 };
 
 #endif  // NOMINA_PDF_IMPRESION_H

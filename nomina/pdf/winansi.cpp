@@ -79,4 +79,39 @@ std::string a_utf8(const std::string& texto) {
   return salida;
 }
 
+std::string texto_informacion(const std::string& texto, bool* utf16) {
+  const std::string utf8 = a_utf8(texto);
+  std::string latino;
+  latino.reserve(utf8.size());
+  std::u32string caracteres;
+  *utf16 = false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t c;
+    const std::size_t largo = utf8_caracter(utf8, i, &c);
+    if (largo == 0) break;  // a_utf8 gives valid UTF-8
+    i += largo;
+    caracteres.push_back(c);
+    const bool igual =
+        (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFF && c != 0xAD);
+    *utf16 = *utf16 || !igual;
+    if (!*utf16) latino.push_back(static_cast<char>(c));
+  }
+  if (!*utf16) return latino;
+  std::string salida = "\xFE\xFF";
+  auto poner16 = [&](char32_t u) {
+    salida.push_back(static_cast<char>(u >> 8));
+    salida.push_back(static_cast<char>(u & 0xFF));
+  };
+  for (char32_t c : caracteres) {
+    if (c < 0x10000) {
+      poner16(c);
+    } else {
+      c -= 0x10000;
+      poner16(0xD800 + (c >> 10));
+      poner16(0xDC00 + (c & 0x3FF));
+    }
+  }
+  return salida;
+}
+
 }  // namespace nomina::detail

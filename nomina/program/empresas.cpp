@@ -9,12 +9,10 @@
 
 namespace {
 
-const char kArchivo[] = "../07_aconfig/empresas.txt";
-
 // The first company line holding `clave`, read whole whatever its length,
 // or the empty text.
 std::string linea_de(const std::string& clave) {
-  std::ifstream archivo(kArchivo);
+  std::ifstream archivo(nomina::kArchivoEmpresas);
   std::string linea;
   while (std::getline(archivo, linea)) {
     // Lines written with CR LF ends read as they do in text mode elsewhere.

@@ -5,10 +5,19 @@
 //   // line: "ACME|Acme SA de CV|x|qelvar_emp012xyz|...|"
 //   referencia_empresa("Acme SA") == "acme"
 //   nbd_empresa("Acme SA") == "012"
+//
+// Threads: no state; the file is opened and read again on every call, so
+// calls from any thread are safe and see the file as it stands. Results are
+// returned by value.
 #ifndef NOMINA_PROGRAM_EMPRESAS_H
 #define NOMINA_PROGRAM_EMPRESAS_H
 
 #include <string>
+
+namespace nomina {
+// The companies file, relative to the working directory.
+inline constexpr char kArchivoEmpresas[] = "../07_aconfig/empresas.txt";
+}  // namespace nomina
 
 // Field 1, in lower case, of the first company line that contains `clave`
 // anywhere (case-sensitive substring of the whole line, not of one field).

@@ -2,6 +2,9 @@
 // YYYYMMDD_HHMMSS, which sorts in time order.
 //
 //   identificador_procesos()   // "20240131_142530" on 31/01/2024 at 14:25:30
+//
+// Threads: no state; callable from any thread (the clock is read with
+// localtime_r). The identifier is returned by value.
 #ifndef NOMINA_PROGRAM_IDENTIFICADOR_H
 #define NOMINA_PROGRAM_IDENTIFICADOR_H
 

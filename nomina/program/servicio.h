@@ -25,13 +25,22 @@ int conectar_con_sgbd(CL005_BD_MYSQL& sesion);
 bool abrir_sesion(CL005_BD_MYSQL& sesion, int numero, const char* rutina,
                   const char* paso = "Establece conexiones con sgbd");
 
-// Reads every column of every row of `01_11_id_empresa` in the settings
-// database (bd_ajustes()) on an open session; the company's settings are
-// its first row (sesion.valor_campo(columna, 1)). Writes nothing.
+// Reads the company's row of `01_11_id_empresa` in the settings database
+// (bd_ajustes()) on an open session: afterwards sesion.valor_campo(columna,
+// 1) gives its columns. Writes nothing.
+//
+// The row is chosen by the company's own key, never by the order of the
+// rows: when the companies file (nomina::kArchivoEmpresas) holds a line with
+// the company database's name (bd.nombre), the row is the one whose
+// ID_EMPRESA is that line's number (nbd_empresa, 1 to 3 digits); otherwise
+// the table must hold exactly one row, which is then the company's. No row
+// is kSinFilas; several (a table without its key, or rows added beside the
+// company's when the file does not name it) are kFallaConsulta with
+// sesion.mensaje saying so; the session then holds none of them.
 enum class Ajustes {
-  kLeidos,        // at least one row
-  kSinFilas,      // the table is empty
-  kFallaConsulta  // the query failed; the reason in sesion.mensaje
+  kLeidos,        // the company's row, the only one in the result
+  kSinFilas,      // no row for the company
+  kFallaConsulta  // the query failed, or several rows: sesion.mensaje says
 };
 Ajustes leer_ajustes_empresa(CL005_BD_MYSQL& sesion);
 

@@ -137,6 +137,58 @@ std::string sin_reexaminar(std::string_view t, std::string_view buscado,
   return salida;
 }
 
+// A run of one byte shortened by rescanning: `buscado` is k copies of the
+// byte and the replacement j < k copies. Replacing within a run never makes
+// bytes of two runs meet, so each maximal run of m >= k copies ends with
+// j + (m - k) % (k - j) of them, as the rescanning loop leaves it; shorter
+// runs stay.
+std::string acortar_corridas(std::string_view t, char c, size_t k, size_t j) {
+  std::string salida(t.size(), '\0');
+  char* o = salida.data();
+  const char* p = t.data();
+  const char* const fin = p + t.size();
+  while (p < fin) {
+    if (*p != c) {
+      *o++ = *p++;
+      continue;
+    }
+    const char* q = p;
+    while (q < fin && *q == c) ++q;
+    const size_t m = static_cast<size_t>(q - p);
+    const size_t quedan = m < k ? m : j + (m - k) % (k - j);
+    std::memset(o, c, quedan);
+    o += quedan;
+    p = q;
+  }
+  salida.resize(static_cast<size_t>(o - salida.data()));
+  return salida;
+}
+
+// Two bytes swapped by rescanning ("ab" by "ba"): every swap moves a `b`
+// one place to the left past an `a`, and no other byte ever moves, so the
+// loop ends with each stretch of the text made only of those two bytes
+// holding its b's first and then its a's. The loop makes one swap for each
+// pair of an `a` before a `b` in a stretch, quadratic in the stretch's
+// length; the result is written in one pass.
+std::string ordenar_tramos(std::string_view t, char a, char b) {
+  std::string salida(t.size(), '\0');
+  char* o = salida.data();
+  size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] != a && t[i] != b) {
+      *o++ = t[i++];
+      continue;
+    }
+    size_t de_a = 0, de_b = 0;
+    for (; i < t.size() && (t[i] == a || t[i] == b); ++i)
+      ++(t[i] == a ? de_a : de_b);
+    std::memset(o, b, de_b);
+    std::memset(o + de_b, a, de_a);
+    o += de_a + de_b;
+  }
+  return salida;
+}
+
 // Replaces, again and again, the first occurrence of the text as it stands,
 // without building the whole text at each step. The text is
 // salida_ + (pendiente_ read from its end) + resto_: salida_ holds no
@@ -156,6 +208,12 @@ class Reescritor {
     // Only a longer replacement can go on forming occurrences for ever.
     if (r_.size() > s_.size()) {
       limite_ = 4 * largo_sin_reexaminar(texto, s_, r_) + (size_t{1} << 16);
+    }
+    // A replacement as long as `buscado` always ends, but may take a number
+    // of replacements that grows with the square of the text or faster. (A
+    // shorter one makes at most one replacement a byte.)
+    if (r_.size() == s_.size()) {
+      reemplazos_ = 4 * texto.size() + (size_t{1} << 20);
     }
     largo_ = texto.size();
     for (;;) {
@@ -199,6 +257,9 @@ class Reescritor {
   void reemplazar_ocurrencia() {
     largo_ = largo_ - s_.size() + r_.size();
     if (reexaminar_ && limite_ != 0 && largo_ > limite_) reexaminar_ = false;
+    if (reexaminar_ && reemplazos_ != 0 && --reemplazos_ == 0) {
+      reexaminar_ = false;
+    }
     if (reexaminar_) {
       pendiente_.append(r_.rbegin(), r_.rend());
       estado_ = estado_al_final();
@@ -228,8 +289,9 @@ class Reescritor {
   std::string pendiente_;
   size_t estado_ = 0;
   size_t barrera_ = 0;
-  size_t largo_ = 0;   // of the whole text as it stands
-  size_t limite_ = 0;  // 0: none
+  size_t largo_ = 0;       // of the whole text as it stands
+  size_t limite_ = 0;      // 0: none
+  size_t reemplazos_ = 0;  // left before the rescanning stops; 0: no limit
   bool reexaminar_ = true;
 };
 
@@ -388,6 +450,14 @@ std::string CL002_CADENAS::reemplazar(const std::string& texto,
       !puede_formar(buscado, reemplazo)) {
     return sin_reexaminar(texto, buscado, reemplazo);
   }
+  const char c = buscado[0];
+  if (buscado.find_first_not_of(c) == std::string::npos &&
+      reemplazo.find_first_not_of(c) == std::string::npos)
+    return acortar_corridas(texto, c, buscado.size(), reemplazo.size());
+  if (buscado.size() == 2 && reemplazo.size() == 2 &&
+      buscado[0] != buscado[1] && reemplazo[0] == buscado[1] &&
+      reemplazo[1] == buscado[0])
+    return ordenar_tramos(texto, buscado[0], buscado[1]);
   return Reescritor(buscado, reemplazo).ejecutar(texto);
 }
 

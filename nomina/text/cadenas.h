@@ -11,6 +11,10 @@
 // bytes 0x80-0xFF are neither letters, digits nor whitespace. conver_num,
 // quitar_espacios, alfanum, justificar, token_c, campos_c and conver_ab see
 // a text only up to its first NUL byte (token trims its field the same way).
+//
+// Threads: no state; every operation may be called from any thread at once.
+// Pointers: the array string_char returns belongs to the caller until it
+// releases it with delete[]; every other operation returns a new value.
 #ifndef NOMINA_TEXT_CADENAS_H
 #define NOMINA_TEXT_CADENAS_H
 
@@ -67,9 +71,10 @@ class CL002_CADENAS {
   // To read many fields of one record, campos_c reads them all in one pass.
   static std::string token_c(const std::string& texto, char separador, int n);
 
-  // Every field of the record in one pass: element i is token_c(texto,
-  // separador, i + 1), and there are as many elements as fields that end with
-  // their separator (token_c gives the empty text beyond them).
+  // Every field of the record in one pass: element i is
+  // token_c(texto, separador, i + 1), and there are as many elements as
+  // fields that end with their separator (token_c gives the empty text
+  // beyond them).
   //   campos_c(" a |b||c", '|')  == {"a", "b", ""}      // "c" has no end
   static std::vector<std::string> campos_c(const std::string& texto,
                                            char separador);
@@ -87,6 +92,7 @@ class CL002_CADENAS {
   // give 20 'b' then 20 'a'. Unchanged when the text or `buscado` is empty
   // or `buscado` is longer than the text. Every byte of the text is kept,
   // whatever its length.
+  //
   // That loop ends whenever the replacement is shorter than `buscado` or as
   // long (and different). Two kinds of pair could make it go on without end,
   // and are cut short:
@@ -98,6 +104,15 @@ class CL002_CADENAS {
   //     made the text four times as long as it would be with each occurrence
   //     of the given text replaced once, plus 64 KiB, the search goes on
   //     after each inserted text from there on.
+  // And a replacement as long as `buscado` that re-forms it ends, but may
+  // need a number of replacements that grows with the square of the text
+  // (or faster). Two such shapes get the loop's result in one pass: a run
+  // of one byte shortened ("  " -> " ") and two bytes swapped ("ab" -> "ba":
+  // each stretch of a's and b's ends with its b's first). For any other,
+  // once 4 replacements per byte of the text plus 2^20 have been made, the
+  // search goes on after each inserted text from there on.
+  // Time: linear in the text for a fixed pair (apart from what std::string::find
+  // takes), whatever the pair.
   static std::string reemplazar(const std::string& texto,
                                 const std::string& buscado,
                                 const std::string& reemplazo);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,19 +188,34 @@ const Tabla& tabla_de(int modo) {
   return modo == 1 ? escapes : modo == 2 ? doble : acentos;
 }
 
-// Latin-1 text without NUL bytes as UTF-8: each byte is its code point.
+// How many bytes of the text are above 0x7F, eight at a time: the top bit
+// of each byte moved to its bottom, and the eight bytes summed by one
+// multiplication into the top byte.
+size_t altos_de(std::string_view t) {
+  constexpr std::uint64_t kUnos = 0x0101010101010101ull;
+  size_t altos = 0, i = 0;
+  for (; i + 8 <= t.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.data() + i, 8);
+    altos += static_cast<size_t>((((w >> 7) & kUnos) * kUnos) >> 56);
+  }
+  for (; i < t.size(); ++i) altos += static_cast<unsigned char>(t[i]) >> 7;
+  return altos;
+}
+
+// Latin-1 text without NUL bytes as UTF-8: each byte is its code point. The
+// result is sized first and written in one pass.
 std::string latino_a_utf8(std::string_view texto) {
-  size_t altos = 0;
-  for (char c : texto) altos += static_cast<unsigned char>(c) >> 7;
-  std::string salida;
-  salida.reserve(texto.size() + altos);
+  std::string salida(texto.size() + altos_de(texto), '\0');
+  char* o = salida.data();
   for (char c : texto) {
-    unsigned char b = static_cast<unsigned char>(c);
+    const unsigned char b = static_cast<unsigned char>(c);
     if (b < 0x80) {
-      salida.push_back(c);
+      *o++ = c;
     } else {
-      salida.push_back(static_cast<char>(0xC0 | (b >> 6)));
-      salida.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+      o[0] = static_cast<char>(0xC0 | (b >> 6));
+      o[1] = static_cast<char>(0x80 | (b & 0x3F));
+      o += 2;
     }
   }
   return salida;

@@ -5,21 +5,30 @@
 // one, one without the SIMD scans and one without the reading and writing
 // threads.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nomina/text/cadenas.h"
@@ -27,10 +36,10 @@
 #include "support/hijo.h"
 #include "support/temporal.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define CON_SANITIZADOR 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define CON_SANITIZADOR 1
 #endif
 #endif
@@ -59,7 +68,7 @@ const string kSustituto = "\xEF\xBF\xBD";  // U+FFFD
 
 // Exit statuses.
 constexpr int kHecho = 0, kUso = 1, kIncompleto = 2, kOrigen = 3, kDestino = 4,
-              kMemoria = 5;
+              kMemoria = 5, kSinRegistros = 6, kNoEsTexto = 7, kSinRespaldo = 8;
 
 // The field names, put together here apart from the program's own list.
 string lista_nombres() {
@@ -167,10 +176,10 @@ string descripcion(const string& valor, int p) {
   return corta;
 }
 
-// ISO-8859-15 text as UTF-8, by the system's iconv.
-string latin9_a_utf8(const string& texto) {
-  iconv_t cd = iconv_open("UTF-8", "ISO-8859-15");
-  string salida(texto.size() * 3, '\0');
+// Text in encoding `de` written in encoding `a`, by the system's iconv.
+string recodificar(const string& texto, const char* de, const char* a) {
+  iconv_t cd = iconv_open(a, de);
+  string salida(texto.size() * 4 + 4, '\0');
   char* e = const_cast<char*>(texto.data());
   char* s = salida.data();
   size_t quedan_e = texto.size(), quedan_s = salida.size();
@@ -178,6 +187,10 @@ string latin9_a_utf8(const string& texto) {
   iconv_close(cd);
   salida.resize(salida.size() - quedan_s);
   return salida;
+}
+
+string latin9_a_utf8(const string& texto) {
+  return recodificar(texto, "ISO-8859-15", "UTF-8");
 }
 
 // The characters of UTF-8 text that XML 1.0 cannot carry (the control
@@ -231,12 +244,18 @@ string linea_resumen(int empleados, const Cuenta& omitidas,
              "neas le\xC3\xAD"
              "das como ISO-8859-15",
              latinas, "primera") +
-         "; " + parte("caracteres sustituidos", sustituidos, "primero") + ".\n";
+         "; " + parte("caracteres sustituidos", sustituidos, "primero") + "." +
+         (empleados == 0 && omitidas.veces > 0
+              ? " Ninguna l\xC3\xADnea es un registro: el documento no tiene "
+                "empleados."
+              : "") +
+         "\n";
 }
 
 struct Esperado {
   string documento;
   string resumen;  // the summary line on standard error
+  int estado;      // kHecho, or kSinRegistros when no line was a record
 };
 
 Esperado referencia(const string& extracto) {
@@ -294,7 +313,8 @@ Esperado referencia(const string& extracto) {
     ++empleados;
     sustituidos.anotar(numero, n);
   }
-  return {doc + kPie, linea_resumen(empleados, omitidas, latinas, sustituidos)};
+  return {doc + kPie, linea_resumen(empleados, omitidas, latinas, sustituidos),
+          empleados == 0 && omitidas.veces > 0 ? kSinRegistros : kHecho};
 }
 
 // ---- Running the program -------------------------------------------------
@@ -331,10 +351,77 @@ struct Variante {
   const char* nombre;
   const char* programa;
 };
+// What GoogleTest prints for GetParam(), and so what the CTest names end
+// with: the variant's name (without it, the struct's bytes, which change
+// from build to build).
+void PrintTo(const Variante& v, std::ostream* os) { *os << v.nombre; }
+
+// The system's reasons in the detail lines are the C locale's: the programs
+// run by the tests inherit it.
+const bool kLocaleC = setenv("LC_ALL", "C", 1) == 0;
+
+// The detail line that follows a message on standard error.
+string detalle(const string& ruta, int error) {
+  return "tarelk_07: " + ruta + ": " + std::strerror(error) + "\n";
+}
+
+// Users and a group that exist only as numbers: files can belong to them
+// and setpriv runs a program as them, with no account to create or remove.
+constexpr unsigned kAna = 64101, kBeto = 64102, kNadie = 65534, kNomina = 64110;
+
+// `orden` run as `uid`, in its own group and in `grupos` (none when empty).
+std::vector<string> como(unsigned uid, const string& grupos,
+                         const std::vector<string>& orden) {
+  std::vector<string> a = {
+      "setpriv", "--reuid=" + std::to_string(uid),
+      "--regid=" + std::to_string(uid),
+      grupos.empty() ? string("--clear-groups") : "--groups=" + grupos};
+  a.insert(a.end(), orden.begin(), orden.end());
+  return a;
+}
+
+// `orden` without the privileges root has, which read and write anything:
+// as nobody when run by root, as it is otherwise.
+std::vector<string> sin_privilegios(const std::vector<string>& orden) {
+  return geteuid() == 0 ? como(kNadie, "", orden) : orden;
+}
+
+#define SOLO_ROOT()                                                      \
+  if (geteuid() != 0)                                                    \
+  GTEST_SKIP() << "needs root: it gives files to other users, runs the " \
+                  "program as them (setpriv) and mounts file systems"
+
+// The access ACL of a file, as getfacl shows it (numbers, no header).
+string acl(const string& ruta) {
+  return ejecutar({"getfacl", "--omit-header", "--numeric", ruta}).salida;
+}
+
+// An extended attribute's value ("" when there is none).
+string atributo(const string& ruta, const char* nombre) {
+  char valor[256];
+  ssize_t n = getxattr(ruta.c_str(), nombre, valor, sizeof valor);
+  return n < 0 ? "" : string(valor, static_cast<size_t>(n));
+}
+
+struct stat estado_de(const string& ruta) {
+  struct stat st {};
+  stat(ruta.c_str(), &st);
+  return st;
+}
 
 class GeneraXml : public ::testing::TestWithParam<Variante> {
  protected:
   const char* programa() const { return GetParam().programa; }
+
+  // A copy of the program in `dir`, which any user can run wherever the
+  // checkout lies (under a 0700 home directory, for instance).
+  string copia_del_programa(const string& dir) {
+    const string copia = dir + "/tarelk_07";
+    std::filesystem::copy_file(programa(), copia);
+    chmod(copia.c_str(), 0755);
+    chmod(dir.c_str(), 0755);
+    return copia;
+  }
 
   // Converts the extract in a directory of its own; the directory holds
   // nothing else afterwards (no temporary file is left behind).
@@ -359,7 +446,7 @@ class GeneraXml : public ::testing::TestWithParam<Variante> {
     Resultado r = convertir(extracto);
     Esperado e = referencia(extracto);
     EXPECT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.hijo.estado, kHecho);
+    EXPECT_EQ(r.hijo.estado, e.estado);
     EXPECT_EQ(r.hijo.errores, e.resumen);
     EXPECT_TRUE(r.documento == e.documento)
         << "document differs from the reference; sizes " << r.documento.size()
@@ -555,10 +642,10 @@ TEST_P(GeneraXml, Casos) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     Resultado r = convertir(c.extracto);
-    EXPECT_EQ(r.hijo.salida, kConcluido);
-    EXPECT_EQ(r.hijo.estado, kHecho);
-    EXPECT_EQ(r.documento, kCabecera + c.lineas + kPie);
     Esperado e = referencia(c.extracto);
+    EXPECT_EQ(r.hijo.salida, kConcluido);
+    EXPECT_EQ(r.hijo.estado, e.estado);
+    EXPECT_EQ(r.documento, kCabecera + c.lineas + kPie);
     EXPECT_EQ(r.documento, e.documento);
     EXPECT_EQ(r.hijo.errores, e.resumen);
     string errores;
@@ -585,7 +672,8 @@ TEST_P(GeneraXml, Resumen) {
        "neas omitidas por tener menos de 123 campos: 3 (primera: l\xC3\xAD"
        "nea 1); l\xC3\xAD"
        "neas le\xC3\xAD"
-       "das como ISO-8859-15: 0; caracteres sustituidos: 0.\n"},
+       "das como ISO-8859-15: 0; caracteres sustituidos: 0. Ninguna l\xC3\xAD"
+       "nea es un registro: el documento no tiene empleados.\n"},
       {"empty lines are not counted", "\n\r\n" + registro({{1, "1"}}) + "\n\n",
        "Resumen: empleados escritos: 1; l\xC3\xAD"
        "neas omitidas por tener menos de 123 campos: 0; l\xC3\xAD"
@@ -775,17 +863,21 @@ TEST_P(GeneraXml, LineaDeOrdenes) {
   struct {
     const char* caso;
     std::vector<string> argumentos;
-    string salida;
+    string salida, errores;
     int estado;
   } casos[] = {
-      {"no path", {}, "ERROR :: " + uso, kUso},
-      {"one path", {origen}, "ERROR :: " + uso, kUso},
-      {"another option", {"--ayuda"}, "ERROR :: " + uso, kUso},
-      {"help", {"--help"}, uso, kHecho},
-      {"version", {"--version"}, string("tarelk_07 ") + VERSION + "\n", kHecho},
+      {"no path", {}, "ERROR :: " + uso, "", kUso},
+      {"one path", {origen}, "ERROR :: " + uso, "", kUso},
+      {"another option", {"--ayuda"}, "ERROR :: " + uso, "", kUso},
+      {"version",
+       {"--version"},
+       string("tarelk_07 ") + VERSION + "\n",
+       "",
+       kHecho},
       {"an option and a path are two paths",
        {"--help", dir.ruta() + "/d.xml"},
        kSinOrigen,
+       detalle("--help", ENOENT),
        kOrigen},
   };
   for (const auto& c : casos) {
@@ -795,8 +887,24 @@ TEST_P(GeneraXml, LineaDeOrdenes) {
                       c.argumentos.end());
     Hijo h = ejecutar(argumentos);
     EXPECT_EQ(h.salida, c.salida);
-    EXPECT_EQ(h.errores, "");
+    EXPECT_EQ(h.errores, c.errores);
     EXPECT_EQ(h.estado, c.estado);
+  }
+  // The help: the usage line, what the parameters are, an example and every
+  // exit status, in Spanish.
+  Hijo ayuda = ejecutar({programa(), "--help"});
+  EXPECT_EQ(ayuda.estado, kHecho);
+  EXPECT_EQ(ayuda.errores, "");
+  EXPECT_EQ(ayuda.salida.rfind(uso, 0), 0u) << ayuda.salida;
+  for (const char* parte : {"Par\xC3\xA1metros:", "Ejemplo:",
+                            "tarelk_07 extracto.txt empleados.xml",
+                            "Estado de salida:", "UTF-16"}) {
+    EXPECT_NE(ayuda.salida.find(parte), string::npos) << parte;
+  }
+  for (int estado = 0; estado <= kSinRespaldo; ++estado) {
+    EXPECT_NE(ayuda.salida.find("\n  " + std::to_string(estado) + "  "),
+              string::npos)
+        << estado;
   }
   EXPECT_EQ(entradas(dir.ruta()), std::set<string>{"e.txt"});
 
@@ -808,41 +916,46 @@ TEST_P(GeneraXml, LineaDeOrdenes) {
   EXPECT_NE(access((dir.ruta() + "/otro").c_str(), F_OK), 0);
 }
 
-// Every ERROR line comes with its own exit status, and what was in the
-// directory stays as it was: no document, no temporary file.
+// Every ERROR line comes with its own exit status and a line on standard
+// error naming the file and the reason, and what was in the directory stays
+// as it was: no document, no temporary file.
 TEST_P(GeneraXml, ArchivosQueNoSePuedenAbrir) {
   DirectorioTemporal dir;
   const string d = dir.ruta();
   ASSERT_TRUE(escribir_archivo(d + "/e.txt", registro({{1, "1"}})));
   ASSERT_EQ(mkdir((d + "/carpeta").c_str(), 0755), 0);
   ASSERT_EQ(symlink((d + "/e.txt").c_str(), (d + "/enlace").c_str()), 0);
+  auto es_el_origen = [](const string& ruta) {
+    return "tarelk_07: " + ruta + ": es el archivo de origen\n";
+  };
   struct {
     const char* caso;
-    string origen, destino, mensaje;
+    string origen, destino, mensaje, detalle;
     int estado;
   } casos[] = {
       {"missing source", d + "/no_existe.txt", d + "/a.xml", kSinOrigen,
-       kOrigen},
+       detalle(d + "/no_existe.txt", ENOENT), kOrigen},
       {"source is a directory", d + "/carpeta", d + "/b.xml", kSinOrigen,
-       kOrigen},
+       detalle(d + "/carpeta", EISDIR), kOrigen},
       {"destination is a directory", d + "/e.txt", d + "/carpeta", kSinDestino,
-       kDestino},
+       detalle(d + "/carpeta", EISDIR), kDestino},
       {"destination in a missing folder", d + "/e.txt", d + "/no/c.xml",
-       kSinDestino, kDestino},
+       kSinDestino, detalle(d + "/no/c.xml", ENOENT), kDestino},
       // Truncating the destination would destroy the extract before it is
       // read.
       {"destination is the source", d + "/e.txt", d + "/e.txt", kSinDestino,
-       kDestino},
+       es_el_origen(d + "/e.txt"), kDestino},
       {"destination is a link to the source", d + "/e.txt", d + "/enlace",
-       kSinDestino, kDestino},
+       kSinDestino, es_el_origen(d + "/enlace"), kDestino},
       {"destination is the source by another path", d + "/e.txt",
-       d + "/./carpeta/../e.txt", kSinDestino, kDestino},
+       d + "/./carpeta/../e.txt", kSinDestino,
+       es_el_origen(d + "/./carpeta/../e.txt"), kDestino},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     Hijo h = ejecutar({programa(), c.origen, c.destino});
     EXPECT_EQ(h.salida, c.mensaje);
-    EXPECT_EQ(h.errores, "");
+    EXPECT_EQ(h.errores, c.detalle);
     EXPECT_EQ(h.estado, c.estado);
     EXPECT_EQ(entradas(d), (std::set<string>{"e.txt", "carpeta", "enlace"}));
     EXPECT_EQ(entradas(d + "/carpeta"), std::set<string>{});
@@ -871,17 +984,18 @@ TEST_P(GeneraXml, OrigenSinPermisoDeLectura) {
   ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}})));
   ASSERT_EQ(chmod(dir.ruta().c_str(), 0777), 0);
   ASSERT_EQ(chmod(origen.c_str(), 0), 0);
-  Hijo h = ejecutar_con(programa(), origen, destino, [] {
-    return getuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
-  });
+  Hijo h = ejecutar(
+      sin_privilegios({copia_del_programa(dir.ruta()), origen, destino}));
   EXPECT_EQ(h.salida, kSinOrigen);
+  EXPECT_EQ(h.errores, detalle(origen, EACCES));
   EXPECT_EQ(h.estado, kOrigen);
   EXPECT_NE(access(destino.c_str(), F_OK), 0);
 }
 
 // A document that is there already is replaced only by a complete one. A
-// write that fails midway (the file size limit, with SIGXFSZ ignored so that
-// the write itself fails) leaves it as it was, and no temporary file.
+// write that fails midway (the file size limit, as `ulimit -f` sets it; the
+// program is not killed by SIGXFSZ, it meets a failed write) leaves it as it
+// was, and no temporary file.
 TEST_P(GeneraXml, FallaAMitadDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
@@ -895,11 +1009,9 @@ TEST_P(GeneraXml, FallaAMitadDejaElDocumentoAnterior) {
   ASSERT_TRUE(escribir_archivo(destino, "ANTERIOR"));
   Hijo h = ejecutar_con(programa(), origen, destino, [] {
     struct rlimit limite = {256 * 1024, 256 * 1024};
-    return signal(SIGXFSZ, SIG_IGN) != SIG_ERR &&
-           setrlimit(RLIMIT_FSIZE, &limite) == 0;
+    return setrlimit(RLIMIT_FSIZE, &limite) == 0;
   });
   EXPECT_EQ(h.salida, kFallaEscritura);
-  EXPECT_EQ(h.errores, "");
   EXPECT_EQ(h.estado, kIncompleto);
   EXPECT_EQ(leer_archivo(destino), "ANTERIOR");
   EXPECT_EQ(entradas(dir.ruta()), (std::set<string>{"e.txt", "d.xml"}));
@@ -916,33 +1028,39 @@ TEST_P(GeneraXml, FallaAMitadDejaElDocumentoAnterior) {
 }
 
 // In a directory where no temporary file can be made, a document that can
-// be written is written in place, as before; one that cannot is refused.
-// Run without privileges, which root would have.
+// be written is written in place, after a backup copy in TMPDIR that is
+// removed once done; one that cannot be written is refused. Run without
+// privileges, which root would have.
 TEST_P(GeneraXml, DirectorioSinPermisoDeEscritura) {
   DirectorioTemporal dir;
+  const string prog = copia_del_programa(dir.ruta());
   const string origen = dir.ruta() + "/e.txt";
   const string carpeta = dir.ruta() + "/cerrada";
+  const string tmp = dir.ruta() + "/tmp";
   const string extracto = registro({{1, "1"}});
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   ASSERT_EQ(mkdir(carpeta.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
   ASSERT_TRUE(escribir_archivo(carpeta + "/abierto.xml", "ANTERIOR"));
   ASSERT_TRUE(escribir_archivo(carpeta + "/cerrado.xml", "ANTERIOR"));
   ASSERT_EQ(chmod((carpeta + "/abierto.xml").c_str(), 0666), 0);
   ASSERT_EQ(chmod((carpeta + "/cerrado.xml").c_str(), 0444), 0);
   ASSERT_EQ(chmod(carpeta.c_str(), 0555), 0);
-  ASSERT_EQ(chmod(dir.ruta().c_str(), 0755), 0);
   ASSERT_EQ(chmod(origen.c_str(), 0644), 0);
-  auto sin_privilegios = [] {
-    return getuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
-  };
-  Hijo abierto = ejecutar_con(programa(), origen, carpeta + "/abierto.xml",
-                              sin_privilegios);
+  Hijo abierto =
+      ejecutar(sin_privilegios({prog, origen, carpeta + "/abierto.xml"}),
+               {"TMPDIR=" + tmp});
   EXPECT_EQ(abierto.salida, kConcluido);
+  EXPECT_EQ(abierto.estado, kHecho);
   EXPECT_EQ(leer_archivo(carpeta + "/abierto.xml"),
             referencia(extracto).documento);
-  Hijo cerrado = ejecutar_con(programa(), origen, carpeta + "/cerrado.xml",
-                              sin_privilegios);
+  EXPECT_EQ(entradas(tmp), std::set<string>{});
+  Hijo cerrado =
+      ejecutar(sin_privilegios({prog, origen, carpeta + "/cerrado.xml"}),
+               {"TMPDIR=" + tmp});
   EXPECT_EQ(cerrado.salida, kSinDestino);
+  EXPECT_EQ(cerrado.errores, detalle(carpeta + "/cerrado.xml", EACCES));
   EXPECT_EQ(cerrado.estado, kDestino);
   EXPECT_EQ(leer_archivo(carpeta + "/cerrado.xml"), "ANTERIOR");
   EXPECT_EQ(entradas(carpeta),
@@ -991,16 +1109,457 @@ TEST_P(GeneraXml, DestinoEsUnEnlace) {
             (std::set<string>{"real.xml", "nuevo.xml"}));
 }
 
-// A destination that is not a regular file is written directly.
+// ---- What the extract is ---------------------------------------------------
+
+// A spreadsheet's "Unicode text" export: UTF-16, little- or big-endian,
+// with its byte-order mark and CR LF line ends. It converts as the same
+// extract in UTF-8 does, from a file or a pipe: characters outside the
+// basic plane (surrogate pairs, one of them cut by every read), a long line
+// kept to be read again, a record in the extract's first line.
+TEST_P(GeneraXml, OrigenUtf16) {
+  for (int corrido = 0; corrido < 2; ++corrido) {
+    string utf8 = registro({{1, "1"},
+                            {3,
+                             "NU\xC3\x91"
+                             "EZ"},
+                            {5, "\xF0\x9F\x98\x80"},
+                            {16, "12 VENTAS \xE2\x82\xAC"}}) +
+                  "\r\n";
+    string caritas = string(corrido, 'x');
+    for (int i = 0; i < 90000; ++i) caritas += "\xF0\x9F\x98\x80";
+    utf8 += registro({{1, "2"}, {43, caritas}}) + "\r\n";
+    for (int i = 3; i < 400; ++i) {
+      utf8 += registro({{1, std::to_string(i)}, {3, "G\xC3\x93MEZ"}}) + "\r\n";
+    }
+    const Esperado e = referencia(utf8);
+    for (const char* codificacion : {"UTF-16LE", "UTF-16BE"}) {
+      SCOPED_TRACE(string(codificacion) + " " + std::to_string(corrido));
+      const string bom = recodificar("\xEF\xBB\xBF", "UTF-8", codificacion);
+      const string extracto = bom + recodificar(utf8, "UTF-8", codificacion);
+      ASSERT_EQ(bom.size(), 2u);
+      Resultado r = convertir(extracto);
+      EXPECT_EQ(r.hijo.salida, kConcluido);
+      EXPECT_EQ(r.hijo.estado, kHecho);
+      EXPECT_EQ(r.hijo.errores, e.resumen);
+      EXPECT_TRUE(r.documento == e.documento);
+      DirectorioTemporal dir;
+      Hijo tubo = ejecutar({programa(), "/dev/stdin", dir.ruta() + "/d.xml"},
+                           {}, extracto);
+      EXPECT_EQ(tubo.estado, kHecho);
+      EXPECT_TRUE(leer_archivo(dir.ruta() + "/d.xml") == e.documento);
+    }
+    string errores;
+    EXPECT_TRUE(valida_esquema(e.documento, &errores)) << errores;
+  }
+}
+
+// What is not text (a program, random bytes, UTF-16 without its mark) is
+// refused before anything is written; text without a single record gives a
+// document without employees, and a status of its own.
+TEST_P(GeneraXml, OrigenQueNoEsUnExtracto) {
+  std::mt19937 azar(26);
+  string basura;
+  for (int i = 0; i < 20000; ++i) basura += static_cast<char>(azar() % 256);
+  const string utf16 = recodificar(registro({{1, "1"}, {3, "PEREZ"}}) + "\n",
+                                   "UTF-8", "UTF-16LE");
+  struct {
+    const char* caso;
+    string extracto;
+  } binarios[] = {
+      {"a program", leer_archivo(programa())},
+      {"random bytes", basura},
+      {"UTF-16 without its byte-order mark", utf16 + utf16},
+  };
+  for (const auto& c : binarios) {
+    SCOPED_TRACE(c.caso);
+    DirectorioTemporal dir;
+    const string origen = dir.ruta() + "/e.txt", doc = dir.ruta() + "/d.xml";
+    ASSERT_TRUE(escribir_archivo(origen, c.extracto));
+    ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+    Hijo h = ejecutar({programa(), origen, doc});
+    EXPECT_EQ(h.salida,
+              "ERROR: El archivo de origen no es un extracto de texto.\n");
+    EXPECT_EQ(h.estado, kNoEsTexto);
+    EXPECT_EQ(
+        h.errores.rfind("tarelk_07: " + origen + ": tiene bytes nulos", 0), 0u)
+        << h.errores;
+    EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+    EXPECT_EQ(entradas(dir.ruta()), (std::set<string>{"e.txt", "d.xml"}));
+  }
+  for (const string& texto :
+       {string("hola\nmundo\n"), "a|b|c\n" + registro({}, kCampos - 1)}) {
+    SCOPED_TRACE(texto.substr(0, 10));
+    Resultado r = convertir(texto);
+    EXPECT_EQ(r.hijo.salida, kConcluido);
+    EXPECT_EQ(r.hijo.estado, kSinRegistros);
+    EXPECT_EQ(r.hijo.errores, referencia(texto).resumen);
+    EXPECT_EQ(r.documento, kCabecera + kPie);
+    string errores;
+    EXPECT_TRUE(valida_esquema(r.documento, &errores)) << errores;
+  }
+}
+
+// From a pipe, a long line is kept in memory while it is not too long, in
+// TMPDIR past that: a 300 KB record needs no TMPDIR, a skipped 20 MB line
+// needs none either, and a 20 MB record whose bytes TMPDIR cannot keep (no
+// such directory, or a full tmpfs) fails with a message that says so,
+// leaving the earlier document as it was.
+TEST_P(GeneraXml, OrigenEnTuberiaYTmpdir) {
+  DirectorioTemporal dir;
+  const string doc = dir.ruta() + "/d.xml";
+  const string tmp = dir.ruta() + "/tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+  const string sin_tmp = "TMPDIR=" + dir.ruta() + "/no_existe";
+  const string medio = registro({{1, "1"}, {43, string(300000, 'M')}}) + "\n";
+  const string grande =
+      registro({{1, "2"}, {43, string(20u << 20, 'G')}}) + "\n";
+  const string saltada = string(20u << 20, 'S') + "\n" + registro({{1, "3"}});
+  struct {
+    const char* caso;
+    string extracto, tmpdir;
+    int estado;
+  } casos[] = {
+      {"300 KB record, no TMPDIR", medio, sin_tmp, kHecho},
+      {"20 MB skipped line, no TMPDIR", saltada, sin_tmp, kHecho},
+      {"20 MB record, TMPDIR", grande, "TMPDIR=" + tmp, kHecho},
+      {"20 MB record, no TMPDIR", grande, sin_tmp, kIncompleto},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+    Hijo h = ejecutar({programa(), "/dev/stdin", doc}, {c.tmpdir}, c.extracto);
+    EXPECT_EQ(h.estado, c.estado);
+    if (c.estado == kHecho) {
+      EXPECT_EQ(h.salida, kConcluido);
+      EXPECT_TRUE(leer_archivo(doc) == referencia(c.extracto).documento);
+    } else {
+      EXPECT_EQ(h.salida,
+                "ERROR: No fue posible guardar una l\xC3\xADnea larga del "
+                "extracto en el directorio temporal.\n");
+      EXPECT_NE(
+          h.errores.find(dir.ruta() + "/no_existe: " + std::strerror(ENOENT)),
+          string::npos)
+          << h.errores;
+      EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+    }
+    EXPECT_EQ(entradas(tmp), std::set<string>{});
+  }
+  // A full TMPDIR: a small tmpfs, where this process may mount one.
+  if (mount("tarelk", tmp.c_str(), "tmpfs", 0, "size=1m") == 0) {
+    Hijo h =
+        ejecutar({programa(), "/dev/stdin", doc}, {"TMPDIR=" + tmp}, grande);
+    umount(tmp.c_str());
+    EXPECT_EQ(h.estado, kIncompleto);
+    EXPECT_NE(h.errores.find(tmp + ": " + std::strerror(ENOSPC)), string::npos)
+        << h.errores;
+    EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+  }
+}
+
+// ---- Replacing a document that others share --------------------------
+
+// What the replacement of a document must keep of it.
+struct Ficha {
+  unsigned dueno, grupo, modo;
+  string acl, nota;
+  bool operator==(const Ficha& o) const {
+    return dueno == o.dueno && grupo == o.grupo && modo == o.modo &&
+           acl == o.acl && nota == o.nota;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Ficha& f) {
+  return os << f.dueno << ":" << f.grupo << " " << std::oct << f.modo
+            << std::dec << " [" << f.acl << "] nota=" << f.nota;
+}
+Ficha ficha(const string& ruta) {
+  struct stat st = estado_de(ruta);
+  return {st.st_uid, st.st_gid, st.st_mode & 07777u, acl(ruta),
+          atributo(ruta, "user.nota")};
+}
+
+// Beto, a member of the payroll group, converts into a shared directory
+// (0777, or sticky as /tmp is) over documents that have an ACL (group::r--
+// under a mask of rw-, and the other user may write) and an extended
+// attribute: Ana's, which he may write through the ACL, and his own. Each keeps
+// its owner, group, mode, ACL and attribute; a hard link elsewhere sees the new
+// document too.
+TEST_P(GeneraXml, ReemplazoConservaLoQueElDocumentoEra) {
+  SOLO_ROOT();
+  DirectorioTemporal base;
+  const string prog = copia_del_programa(base.ruta());
+  const string origen = base.ruta() + "/e.txt";
+  const string extracto = registro({{1, "1"}, {3, "PEREZ"}});
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  chmod(origen.c_str(), 0644);
+  const string documento = referencia(extracto).documento;
+  for (mode_t modo_dir : {mode_t{0777}, mode_t{01777}}) {
+    SCOPED_TRACE(modo_dir);
+    const string d =
+        base.ruta() + (modo_dir == 0777 ? "/compartido" : "/pegajoso");
+    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(d.c_str(), modo_dir), 0);
+    struct {
+      const char* caso;
+      unsigned dueno;
+      mode_t modo;
+      bool enlace;
+    } casos[] = {
+        {"Ana's document", kAna, 0664, false},
+        {"his own document", kBeto, 0640, false},
+        {"his own document, with a second link", kBeto, 0640, true},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.caso);
+      const string doc = d + "/empleados.xml";
+      const string otro = base.ruta() + "/enlace.xml";
+      ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+      ASSERT_EQ(chown(doc.c_str(), c.dueno, kNomina), 0);
+      ASSERT_EQ(chmod(doc.c_str(), c.modo), 0);
+      const unsigned otro_usuario = c.dueno == kAna ? kBeto : kAna;
+      ASSERT_EQ(
+          ejecutar({"setfacl", "-m",
+                    "u:" + std::to_string(otro_usuario) + ":rw-,g::r--,m::rw-",
+                    doc})
+              .estado,
+          0);
+      ASSERT_EQ(setxattr(doc.c_str(), "user.nota", "de Ana", 6, 0), 0);
+      if (c.enlace) {
+        ASSERT_EQ(link(doc.c_str(), otro.c_str()), 0);
+      }
+      const Ficha antes = ficha(doc);
+      ASSERT_NE(antes.acl.find("group::r--"), string::npos) << antes.acl;
+      Hijo h =
+          ejecutar(como(kBeto, std::to_string(kNomina), {prog, origen, doc}));
+      EXPECT_EQ(h.salida, kConcluido);
+      EXPECT_EQ(h.estado, kHecho);
+      EXPECT_EQ(leer_archivo(doc), documento);
+      EXPECT_EQ(ficha(doc), antes);
+      if (c.enlace) {
+        EXPECT_EQ(leer_archivo(otro), documento);
+        EXPECT_EQ(estado_de(otro).st_ino, estado_de(doc).st_ino);
+        unlink(otro.c_str());
+      }
+      EXPECT_EQ(entradas(d), std::set<string>{"empleados.xml"});
+      unlink(doc.c_str());
+    }
+  }
+}
+
+// A new document follows the directory's default ACL, as any new file there
+// does (here one the test makes itself).
+TEST_P(GeneraXml, DocumentoNuevoSigueLaAclPorDefecto) {
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  const string d = dir.ruta() + "/con_acl";
+  ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}})));
+  ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+  ASSERT_EQ(
+      ejecutar(
+          {"setfacl", "-d", "-m",
+           "u::rw-,u:" + std::to_string(kAna) + ":rw-,g::r--,m::rw-,o::---", d})
+          .estado,
+      0);
+  const int fd = open((d + "/testigo").c_str(), O_CREAT | O_WRONLY, 0666);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Hijo h = ejecutar({programa(), origen, d + "/nuevo.xml"});
+  EXPECT_EQ(h.salida, kConcluido);
+  EXPECT_EQ(acl(d + "/nuevo.xml"), acl(d + "/testigo"));
+  EXPECT_NE(acl(d + "/nuevo.xml").find("user:" + std::to_string(kAna) + ":rw-"),
+            string::npos);
+  EXPECT_EQ(estado_de(d + "/nuevo.xml").st_mode & 07777,
+            estado_de(d + "/testigo").st_mode & 07777);
+}
+
+// A file bind-mounted over the destination cannot be renamed over: it is
+// written in place, and the file under the mount is left alone.
+TEST_P(GeneraXml, DestinoMontadoEncima) {
+  SOLO_ROOT();
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  const string real = dir.ruta() + "/real.xml";
+  const string encima = dir.ruta() + "/encima.xml";
+  const string extracto = registro({{1, "1"}});
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  ASSERT_TRUE(escribir_archivo(real, "ANTERIOR"));
+  ASSERT_TRUE(escribir_archivo(encima, "DEBAJO"));
+  if (mount(real.c_str(), encima.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+  }
+  Hijo h = ejecutar({programa(), origen, encima});
+  EXPECT_EQ(h.salida, kConcluido);
+  EXPECT_EQ(h.estado, kHecho);
+  EXPECT_EQ(leer_archivo(encima), referencia(extracto).documento);
+  umount(encima.c_str());
+  EXPECT_EQ(leer_archivo(real), referencia(extracto).documento);
+  EXPECT_EQ(leer_archivo(encima), "DEBAJO");
+  EXPECT_EQ(entradas(dir.ruta()),
+            (std::set<string>{"e.txt", "real.xml", "encima.xml"}));
+}
+
+// Written in place, a failure midway puts the earlier document back from
+// its backup: a file size limit (`ulimit -f`) and a full file system (a
+// small tmpfs, where this process may mount one), on a document with a
+// second link.
+TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
+  DirectorioTemporal dir;
+  const string origen = dir.ruta() + "/e.txt";
+  string extracto;
+  for (int i = 0; i < 5000; ++i) {
+    extracto +=
+        registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
+  }
+  ASSERT_TRUE(escribir_archivo(origen, extracto));
+  const std::vector<string> carpetas = {dir.ruta() + "/limite",
+                                        dir.ruta() + "/lleno"};
+  for (const string& d : carpetas) {
+    SCOPED_TRACE(d);
+    ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    const bool lleno = d.size() > 5 && d.substr(d.size() - 5) == "lleno";
+    if (lleno && mount("tarelk", d.c_str(), "tmpfs", 0, "size=512k") != 0) {
+      std::printf("no tmpfs here (%s): the full file system is not tried\n",
+                  std::strerror(errno));
+      continue;
+    }
+    const string doc = d + "/d.xml", otro = d + "/otro.xml";
+    ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+    ASSERT_EQ(link(doc.c_str(), otro.c_str()), 0);
+    Hijo h = ejecutar_con(programa(), origen, doc, [lleno] {
+      struct rlimit limite = {256 * 1024, 256 * 1024};
+      return lleno || setrlimit(RLIMIT_FSIZE, &limite) == 0;
+    });
+    EXPECT_EQ(h.salida, kFallaEscritura);
+    EXPECT_EQ(h.estado, kIncompleto);
+    EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+    EXPECT_EQ(estado_de(otro).st_ino, estado_de(doc).st_ino);
+    EXPECT_EQ(entradas(d), (std::set<string>{"d.xml", "otro.xml"}));
+    if (lleno) umount(d.c_str());
+  }
+}
+
+// Written in place, and no backup can be made (neither beside it nor in
+// TMPDIR): the document is refused before it is touched.
+TEST_P(GeneraXml, SinRespaldoNoSeToca) {
+  DirectorioTemporal dir;
+  const string prog = copia_del_programa(dir.ruta());
+  const string origen = dir.ruta() + "/e.txt";
+  const string carpeta = dir.ruta() + "/cerrada";
+  ASSERT_TRUE(escribir_archivo(origen, registro({{1, "1"}})));
+  chmod(origen.c_str(), 0644);
+  ASSERT_EQ(mkdir(carpeta.c_str(), 0755), 0);
+  ASSERT_TRUE(escribir_archivo(carpeta + "/d.xml", "ANTERIOR"));
+  ASSERT_EQ(chmod((carpeta + "/d.xml").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(carpeta.c_str(), 0555), 0);
+  Hijo h = ejecutar(sin_privilegios({prog, origen, carpeta + "/d.xml"}),
+                    {"TMPDIR=" + dir.ruta() + "/no_existe"});
+  EXPECT_EQ(h.salida,
+            "ERROR: No fue posible respaldar el archivo de salida; queda como "
+            "estaba.\n");
+  EXPECT_EQ(h.estado, kSinRespaldo);
+  EXPECT_EQ(h.errores.rfind("tarelk_07: no fue posible hacer la copia de "
+                            "respaldo de " +
+                                carpeta + "/d.xml: ",
+                            0),
+            0u)
+      << h.errores;
+  EXPECT_EQ(leer_archivo(carpeta + "/d.xml"), "ANTERIOR");
+  chmod(carpeta.c_str(), 0755);
+}
+
+// SIGINT, SIGTERM or SIGHUP midway (the extract a pipe that stops giving):
+// the temporary file is removed, or the backup put back when written in
+// place, one line says so, and the signal ends the program as it would
+// have (status 128 + its number, as the shell shows it).
+TEST_P(GeneraXml, SenalAMitad) {
+  DirectorioTemporal dir;
+  const string d = dir.ruta();
+  const string tmp = d + "/tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
+  string parte;
+  for (int i = 0; i < 3000; ++i) {
+    parte += registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
+  }
+  for (int senal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool en_sitio : {false, true}) {
+      SCOPED_TRACE(string(strsignal(senal)) + (en_sitio ? ", in place" : ""));
+      const string fifo = d + "/extracto", doc = d + "/d.xml",
+                   otro = d + "/otro.xml", salida = d + "/salida";
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+      ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+      if (en_sitio) {
+        ASSERT_EQ(link(doc.c_str(), otro.c_str()), 0);
+      }
+      std::set<string> antes = entradas(d);
+      antes.insert("salida");
+      std::fflush(nullptr);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        execl(programa(), programa(), fifo.c_str(), doc.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      const int extracto = open(fifo.c_str(), O_WRONLY);
+      ASSERT_GE(extracto, 0);
+      ASSERT_EQ(write(extracto, parte.data(), parte.size()),
+                static_cast<ssize_t>(parte.size()));
+      // Midway: the document being written, the converter waiting for more.
+      auto a_mitad = [&] {
+        if (en_sitio) return estado_de(doc).st_size > 256 * 1024;
+        for (const string& n : entradas(d)) {
+          if (n.rfind(".tarelk_07.", 0) == 0 &&
+              estado_de(d + "/" + n).st_size > 0) {
+            return true;
+          }
+        }
+        return false;
+      };
+      for (int i = 0; i < 5000 && !a_mitad(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      EXPECT_TRUE(a_mitad());
+      kill(pid, senal);
+      int w = 0;
+      waitpid(pid, &w, 0);
+      close(extracto);
+      EXPECT_TRUE(WIFSIGNALED(w) && WTERMSIG(w) == senal) << w;
+      EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+      EXPECT_EQ(entradas(d), antes);
+      EXPECT_EQ(entradas(tmp), std::set<string>{});
+      EXPECT_EQ(leer_archivo(salida),
+                "ERROR: Proceso interrumpido por una se\xC3\xB1"
+                "al; el archivo de salida queda como estaba.\n");
+      unlink(fifo.c_str());
+      unlink(doc.c_str());
+      unlink(otro.c_str());
+      unlink(salida.c_str());
+    }
+  }
+}
+
+// A destination that is not a regular file is written directly. When it
+// is standard output, the messages go to standard error, so that the
+// stream holds the document alone.
 TEST_P(GeneraXml, DestinoQueNoEsUnArchivo) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
   const string extracto = registro({{1, "1"}, {3, "PEREZ"}});
   ASSERT_TRUE(escribir_archivo(origen, extracto));
-  Hijo h = ejecutar({programa(), origen, "/dev/stdout"});
-  EXPECT_EQ(h.salida, referencia(extracto).documento + kConcluido);
-  EXPECT_EQ(h.estado, kHecho);
-  EXPECT_EQ(entradas(dir.ruta()), std::set<string>{"e.txt"});
+  for (const char* salida : {"/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(salida);
+    Hijo h = ejecutar({programa(), origen, salida});
+    EXPECT_EQ(h.salida, referencia(extracto).documento);
+    EXPECT_EQ(h.errores, kConcluido + referencia(extracto).resumen);
+    EXPECT_EQ(h.estado, kHecho);
+    EXPECT_EQ(entradas(dir.ruta()), std::set<string>{"e.txt"});
+  }
+  Hijo sin_origen = ejecutar({programa(), dir.ruta() + "/no", "/dev/stdout"});
+  EXPECT_EQ(sin_origen.salida, "");
+  EXPECT_EQ(sin_origen.errores,
+            kSinOrigen + detalle(dir.ruta() + "/no", ENOENT));
 }
 
 // A full disk: the program says the document could not be written.
@@ -1019,7 +1578,7 @@ TEST_P(GeneraXml, DiscoLleno) {
     ASSERT_TRUE(escribir_archivo(origen, extracto));
     Hijo h = ejecutar({programa(), origen, "/dev/full"});
     EXPECT_EQ(h.salida, kFallaEscritura);
-    EXPECT_EQ(h.estado, kIncompleto);
+    EXPECT_EQ(h.estado, kIncompleto) << h.errores;
   }
 }
 

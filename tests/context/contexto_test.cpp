@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "nomina/context/internal/forma_cgi.h"
@@ -17,8 +18,22 @@ const std::string kDocumento =
     "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
     "<title>tarelk_07</title></head>\n<body>\n";
 
-// The header goes once, in front of the first message, whatever the text;
-// an empty text is still a line of its own.
+// Runs `cuerpo` in a child started as a web server starts a CGI program
+// (GATEWAY_INTERFACE set) or as a shell starts it (not set).
+Hijo en_hijo_bajo(bool servidor_web, const std::function<void()>& cuerpo) {
+  return en_hijo([&] {
+    if (servidor_web)
+      setenv("GATEWAY_INTERFACE", "CGI/1.1", 1);
+    else
+      unsetenv("GATEWAY_INTERFACE");
+    cuerpo();
+    return c_msj;
+  });
+}
+
+// Under a web server the header goes once, in front of the first message,
+// whatever the text; an empty text is still a line of its own. (t_apl 1:
+// the command-line form, so the text is not escaped.)
 TEST(Mensajes, HeaderOnceThenLinesInOrder) {
   struct Caso {
     const char* nombre;
@@ -42,17 +57,58 @@ TEST(Mensajes, HeaderOnceThenLinesInOrder) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    Hijo h = en_hijo([&] {
+    Hijo h = en_hijo_bajo(true, [&] {
+      t_apl = 1;
       c.cuerpo();
-      return c_msj;
     });
     EXPECT_EQ(h.estado, c.cuenta);  // c_msj counts every call
     EXPECT_EQ(h.salida, c.salida);
   }
 }
 
+// Started from a shell, a program writes its messages as plain lines, with
+// no CGI header, before entrar has run as after it took the command line
+// form; once entrar takes the CGI form (one argument) the page begins.
+TEST(Mensajes, NoHeaderOutsideAWebServer) {
+  struct Caso {
+    const char* nombre;
+    void (*cuerpo)();
+    std::string salida;
+  } casos[] = {
+      {"before entrar",
+       [] {
+         mensajes("100: ERROR -> x");
+         mensajes("AVISO :::: y");
+       },
+       "100: ERROR -> x\nAVISO :::: y\n"},
+      {"command line form",
+       [] {
+         t_apl = 1;
+         mensajes("110: ERROR -> x");
+       },
+       "110: ERROR -> x\n"},
+      {"a page of the program's own", [] { pagina_html("<p>1</p>\n"); },
+       "<p>1</p>\n"},
+      {"entrar takes the cgi form",
+       [] {
+         mensajes("a");
+         nomina::detail::tomar_forma_cgi();
+         mensajes("<b>");
+       },
+       "a\n" + kCabecera + kDocumento + "&lt;b&gt;\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Hijo h = en_hijo_bajo(false, c.cuerpo);
+    EXPECT_EQ(h.salida, c.salida);
+    EXPECT_EQ(h.errores, "");
+  }
+}
+
 // In the CGI form the line goes into an HTML page: request text echoed in a
 // message (a user name, a payroll type) is escaped there, and only there.
+// The header goes wherever a web server started the program or entrar took
+// the CGI form.
 TEST(Mensajes, EscapedOnlyInCgiForm) {
   const std::string texto =
       "130: ERROR -> Usuario: <img src=x onerror=alert(1)>, tipo: "
@@ -65,35 +121,34 @@ TEST(Mensajes, EscapedOnlyInCgiForm) {
     int t_apl;
     bool forma_cgi;     // entrar took the CGI form
     bool servidor_web;  // GATEWAY_INTERFACE set
+    bool cabecera;
     std::string salida;
   } casos[] = {
-      {"cgi form", 2, true, true, escapado},
-      {"cgi form, server sets no GATEWAY_INTERFACE", 2, true, false, escapado},
-      {"command line", 1, false, false, texto},
-      {"command line started from a web server", 1, false, true, texto},
+      {"cgi form", 2, true, true, true, escapado},
+      {"cgi form, server sets no GATEWAY_INTERFACE", 2, true, false, true,
+       escapado},
+      {"command line", 1, false, false, false, texto},
+      {"command line started from a web server", 1, false, true, true, texto},
       // Before entrar has decided (t_apl starts at 2), or without entrar.
-      {"undecided, under a web server", 2, false, true, escapado},
-      {"undecided, outside a web server", 2, false, false, texto},
+      {"undecided, under a web server", 2, false, true, true, escapado},
+      {"undecided, outside a web server", 2, false, false, false, texto},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    Hijo h = en_hijo([&] {
+    Hijo h = en_hijo_bajo(c.servidor_web, [&] {
       t_apl = c.t_apl;
       if (c.forma_cgi) nomina::detail::tomar_forma_cgi();
-      if (c.servidor_web)
-        setenv("GATEWAY_INTERFACE", "CGI/1.1", 1);
-      else
-        unsetenv("GATEWAY_INTERFACE");
       mensajes(texto);
-      return 0;
     });
     const bool cgi = c.salida != texto;
-    EXPECT_EQ(h.salida, kCabecera + (cgi ? kDocumento : "") + c.salida + "\n");
+    EXPECT_EQ(h.salida, (c.cabecera ? kCabecera : "") +
+                            (cgi ? kDocumento : "") + c.salida + "\n");
   }
 }
 
-// A page the program built itself goes out as it stands, after the header
-// when nothing came before it; the header is still written only once.
+// Under a web server, a page the program built itself goes out as it
+// stands, after the header when nothing came before it; the header is still
+// written only once.
 TEST(Mensajes, PageSharesTheHeader) {
   struct Caso {
     const char* nombre;
@@ -101,7 +156,7 @@ TEST(Mensajes, PageSharesTheHeader) {
     std::string salida;
   } casos[] = {
       {"page alone", [] { pagina_html("<p>a &amp; b</p>\n"); },
-       kCabecera + "<p>a &amp; b</p>\n"},
+       kCabecera + kDocumento + "<p>a &amp; b</p>\n"},
       {"message, then page",
        [] {
          nomina::detail::tomar_forma_cgi();
@@ -114,29 +169,13 @@ TEST(Mensajes, PageSharesTheHeader) {
          pagina_html("<p>1</p>\n");
          mensajes("AVISO :::: a");
        },
-       kCabecera + "<p>1</p>\nAVISO :::: a\n"},
+       kCabecera + kDocumento + "<p>1</p>\nAVISO :::: a\n"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    Hijo h = en_hijo([&] {
-      c.cuerpo();
-      return 0;
-    });
+    const Hijo h = en_hijo_bajo(true, c.cuerpo);
     EXPECT_EQ(h.salida, c.salida);
   }
-}
-
-// The command-line form (t_apl 1) gets the header too.
-TEST(Mensajes, HeaderAlsoFromCommandLine) {
-  Hijo h = en_hijo([] {
-    t_apl = 1;
-    mensajes("110: ERROR -> x");
-    mensajes("111: ERROR -> y");
-    return c_msj;
-  });
-  EXPECT_EQ(h.estado, 2);
-  EXPECT_EQ(h.salida, kCabecera + "110: ERROR -> x\n111: ERROR -> y\n");
-  EXPECT_EQ(h.errores, "");
 }
 
 TEST(Contexto, InitialValues) {

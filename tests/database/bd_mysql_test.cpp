@@ -24,8 +24,7 @@ namespace {
 
 const char kNoResponde[] =
     "Error: No es posible ejecutar la instruccion debido a que el SGBD no "
-    "responde, "
-    "conexion no establecida o perdida.   >>   Mensaje del SGBD: ";
+    "responde, conexion no establecida o perdida.   >>   Mensaje del SGBD: ";
 const char kFueraDeRango[] =
     "El numero de registro requerido esta fuera del rango de la consulta.";
 

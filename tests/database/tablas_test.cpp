@@ -776,10 +776,10 @@ class CatalogoEnServidor : public ::testing::Test {
     }
     ASSERT_EQ(
         bd.ejecutar_isql(
-            1, "select COLUMN_NAME from information_schema.key_column_usage" +
-                   donde +
-                   " and CONSTRAINT_NAME = 'PRIMARY' order by "
-                   "ORDINAL_POSITION"),
+            1,
+            "select COLUMN_NAME from information_schema.key_column_usage" +
+                donde +
+                " and CONSTRAINT_NAME = 'PRIMARY' order by ORDINAL_POSITION"),
         1);
     std::string clave;
     for (int i = 1; i <= bd.num_registros; ++i) {

@@ -18,14 +18,15 @@
 
 namespace {
 
-const char kCabecera[] = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const char kCabecera[] = "";
 const std::string kNoExiste =
     "300: ERROR -> qry_empleados() :: No existe el identificador del tipo de "
     "nomina: ";
 const std::string kSinClasificador =
     "300: ERROR -> qry_empleados() :: El tipo de nomina seleccionado no tiene "
-    "programado "
-    "ningun clasificador de empleados.";
+    "programado ningun clasificador de empleados.";
 
 using Funcion = std::string (*)(std::string, std::string, std::string,
                                 std::string, std::string);
@@ -243,9 +244,8 @@ TEST_F(Seleccionar, Rechazos) {
       {"antiguo: sin clasificadores", qry_empleados_78, kEmpresaLegado, "Q03",
        "1", kSinClasificador},
       {"conexion rechazada", qry_empleados, kEmpresa, "Q01", "1",
-       "300: ERROR -> qry_empleados() :: Establece conexiones con sgbd :: No "
-       "es posible conectar "
-       "al SGBD con la cadena de conexion -> ",
+       "300: ERROR -> qry_empleados() :: Establece conexiones con sgbd :: "
+       "No es posible conectar al SGBD con la cadena de conexion -> ",
        true, "mala"},
       {"base inexistente", qry_empleados, "t6_sel_nada", "Q01", "1",
        "300: ERROR -> qry_empleados() :: No es posible ejecutar la "

@@ -135,10 +135,17 @@ class ServidorWeb : public ::testing::Test {
     puerto_ = puerto_libre();
     ASSERT_NE(puerto_, 0);
     const std::string configuracion = dir_->ruta() + "/lighttpd.conf";
+    // The installation's list of database servers: the test server.
+    const std::string servidores = dir_->ruta() + "/servidores";
+    ASSERT_TRUE(escribir_archivo(
+        servidores, bd_.host + " " + std::to_string(bd_.puerto) + "\n"));
     ASSERT_TRUE(escribir_archivo(
         configuracion,
-        "server.modules = ( \"mod_cgi\" )\n"
-        "server.document-root = \"" +
+        "server.modules = ( \"mod_setenv\", \"mod_cgi\" )\n"
+        "setenv.add-environment = ( \"NOMINA_SERVIDORES\" => \"" +
+            servidores +
+            "\" )\n"
+            "server.document-root = \"" +
             raiz +
             "\"\n"
             "server.bind = \"127.0.0.1\"\n"
@@ -153,8 +160,7 @@ class ServidorWeb : public ::testing::Test {
             "$HTTP[\"url\"] =~ \"^/lista\\.nom\" { cgi.assign = ( \".nom\" => "
             "\"" NOMINA_LISTA_EMPLEADOS "\" ) }\n"
             "$HTTP[\"url\"] =~ \"^/recibos\\.nom\" { cgi.assign = ( \".nom\" "
-            "=> "
-            "\"" NOMINA_RECIBOS "\" ) }\n"));
+            "=> \"" NOMINA_RECIBOS "\" ) }\n"));
 
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -290,10 +296,8 @@ TEST_F(ServidorWeb, ListaLosEmpleadosDeLaNomina) {
       r.cuerpo,
       kDocumento +
           "<table>\n"
-          "<tr><th>ID_EMPLEADO</th><th>APELLIDO_PATERNO</"
-          "th><th>APELLIDO_MATERNO</"
-          "th>"
-          "<th>NOMBRE</th></tr>\n"
+          "<tr><th>ID_EMPLEADO</th><th>APELLIDO_PATERNO</th>"
+          "<th>APELLIDO_MATERNO</th><th>NOMBRE</th></tr>\n"
           "<tr><td>00000001</td><td>LOPEZ</td><td>RUIZ</td><td>ANA</td></tr>\n"
           "<tr><td>00000002</td><td>PE\xC3\x91"
           "A</td><td>SOTO</td><td>JUAN</td></tr>\n"
@@ -337,11 +341,9 @@ TEST_F(ServidorWeb, Rechazos) {
        "111: ERROR -&gt; La cadena de conexion no esta completa.\n"},
       {"password rechazado", consulta(kUsuario, "Otra-Clave", "Q01&R&&"),
        "130: ERROR -&gt; itp() :: Establece conexion con sgbd :: No es posible "
-       "conectar al SGBD "
-       "con la cadena de conexion -&gt; Servidor: 127.0.0.1, Usuario: "
-       "t6_pe\xC3\xB1"
-       "a, "
-       "Password: ********, Puerto: ",
+       "conectar al SGBD con la cadena de conexion -&gt; Servidor: 127.0.0.1, "
+       "Usuario: t6_pe\xC3\xB1"
+       "a, Password: ********, Puerto: ",
        Forma::kPrefijo},
       // A user name that is markup, refused before any login, is shown as
       // text: no script reaches the page.
@@ -358,8 +360,8 @@ TEST_F(ServidorWeb, Rechazos) {
       {"tipo de nomina hostil",
        consulta(kUsuario, kClave, "Q01' or '1'='1&R&&"),
        "300: ERROR -&gt; qry_empleados() :: No existe el identificador del "
-       "tipo de nomina: "
-       "Q01&#39; or &#39;1&#39;=&#39;1 en la configuracion del sistema.\n"},
+       "tipo de nomina: Q01&#39; or &#39;1&#39;=&#39;1 en la configuracion del "
+       "sistema.\n"},
       {"tipo de nomina con marcado",
        consulta(kUsuario, kClave, "<script>alert(1)</script>&R&&"),
        "300: ERROR -&gt; qry_empleados() :: No existe el identificador del "
@@ -367,8 +369,7 @@ TEST_F(ServidorWeb, Rechazos) {
        "configuracion del sistema.\n"},
       {"modo invalido", consulta(kUsuario, kClave, "Q01&R&7|&"),
        "300: ERROR -&gt; qry_empleados() :: El modo de seleccion de empleados "
-       "( 7 ) no es "
-       "valido.\n"},
+       "( 7 ) no es valido.\n"},
       // After the table, the program's own message about the monitor file.
       {"archivo de mensajes con marcado",
        consulta(kUsuario, kClave, "Q01&2024Q0102&1|||<b>x</b>|&"),
@@ -519,10 +520,8 @@ TEST(ListaEmpleados, DesdeLaLineaDeOrdenes) {
       ejecutar({NOMINA_LISTA_EMPLEADOS, conexion, "|150|", "Q99", "R"});
   EXPECT_EQ(rechazo.estado, 1);
   EXPECT_EQ(rechazo.salida,
-            "Content-type: text/html\n\n"
             "300: ERROR -> qry_empleados() :: No existe el identificador del "
-            "tipo de nomina: "
-            "Q99 en la configuracion del sistema.\n");
+            "tipo de nomina: Q99 en la configuracion del sistema.\n");
 }
 
 }  // namespace

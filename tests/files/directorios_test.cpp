@@ -3,21 +3,37 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "nomina/context/contexto.h"
 #include "sin_privilegios.h"
 #include "support/hijo.h"
+#include "support/otro_usuario.h"
 #include "support/temporal.h"
+
+// The address sanitizer reserves terabytes of address space: a limit on it
+// cannot be tested under that build.
+#if defined(__SANITIZE_ADDRESS__)
+#define NOMINA_CON_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NOMINA_CON_ASAN 1
+#endif
+#endif
 
 namespace {
 
-const std::string kCabecera = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const std::string kCabecera = "";
 const std::string kFinAcceso =
     ", verifique existencia y permisos de lectura y escritura.\n";
 const std::string kFinConfiguracion =
@@ -39,6 +55,14 @@ std::string msj_archivos(const std::string& d) {
 std::string msj_directorio(const std::string& d) {
   return "200: ERROR -> No es posible eliminar el directorio: " + d +
          kFinConfiguracion;
+}
+std::string msj_enlace(const std::string& d) {
+  return "200: ERROR -> No es posible vaciar el directorio: " + d +
+         ", es un enlace simbolico.\n";
+}
+std::string msj_montaje(const std::string& d) {
+  return "200: ERROR -> No es posible vaciar el directorio: " + d +
+         ", es el punto de montaje de otro sistema de archivos.\n";
 }
 
 bool existe(const std::string& ruta) {
@@ -63,17 +87,14 @@ TEST(ArchivoExiste, Cases) {
   ASSERT_EQ(symlink("lleno.txt", (d + "enlace").c_str()), 0);
   ASSERT_EQ(symlink("nada", (d + "roto").c_str()), 0);
   crear_directorio(d + "sub");
+  ASSERT_EQ(mkfifo((d + "tuberia").c_str(), 0644), 0);
   struct Caso {
     std::string ruta;
     int esperado;
   } casos[] = {
-      {d + "lleno.txt", 1},
-      {d + "vacio.txt", 1},
-      {d + "enlace", 1},
-      {d + "falta.txt", 0},
-      {d + "roto", 0},
-      {d + "sub", 0},
-      {"", 0},
+      {d + "lleno.txt", 1}, {d + "tuberia", 1},  // at once, though no one writes into it
+      {d + "vacio.txt", 1}, {d + "enlace", 1},  {d + "falta.txt", 0},
+      {d + "roto", 0},      {d + "sub", 0},     {"", 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.ruta);
@@ -364,6 +385,184 @@ TEST(DirectorioVaciar, NeverFollowsALinkSwappedIn) {
     if (!existe(victima)) ++seguidos;
   }
   EXPECT_EQ(seguidos, 0) << "of " << kEnsayos << " trials";
+}
+
+// A chain of `niveles` directories named `largo` times 'n' below `d`, with a
+// file at the bottom, made through descriptors: its path is far longer than
+// any path the system resolves.
+bool cadena(const std::string& d, int niveles, std::size_t largo) {
+  const std::string nombre(largo, 'n');
+  int fd = open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; i < niveles && fd >= 0; ++i) {
+    int sub = -1;
+    if (mkdirat(fd, nombre.c_str(), 0755) == 0)
+      sub = openat(fd, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = sub;
+  }
+  if (fd < 0) return false;
+  const int archivo =
+      openat(fd, "fondo.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  close(fd);
+  return archivo >= 0 && close(archivo) == 0;
+}
+
+// 5,000 levels of 255-byte names (a path of 1.3 MB) are emptied with the
+// usual limit of 1,024 open descriptors, with a limit of 32, and within
+// 256 MB of address space: the walk keeps a bounded number of directories
+// open and memory linear in the depth.
+TEST(DirectorioVaciar, DeepChainsWithinTheProcessLimits) {
+  struct Caso {
+    const char* nombre;
+    rlim_t descriptores;
+    rlim_t memoria;  // address space; 0 leaves it as it is
+  } casos[] = {
+      {"1,024 descriptors", 1024, 0},
+      {"32 descriptors", 32, 0},
+      {"256 MB of address space", 1024, rlim_t{256} << 20},
+  };
+  DirectorioTemporal dir;
+  const std::string d = dir.ruta() + "/";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+#ifdef NOMINA_CON_ASAN
+    if (c.memoria != 0) continue;
+#endif
+    ASSERT_TRUE(cadena(d, 5000, 255));
+    Hijo h = en_hijo([&] {
+      const rlimit descriptores = {c.descriptores, c.descriptores};
+      if (setrlimit(RLIMIT_NOFILE, &descriptores) != 0) return 97;
+      const rlimit memoria = {c.memoria, c.memoria};
+      if (c.memoria != 0 && setrlimit(RLIMIT_AS, &memoria) != 0) return 98;
+      try {
+        return directorio_vaciar(d);
+      } catch (const std::bad_alloc&) {
+        return 99;
+      }
+    });
+    EXPECT_EQ(h.estado, 0);
+    // A message here names a path of a megabyte: only its start is shown.
+    EXPECT_TRUE(h.salida.empty()) << h.salida.substr(0, 300);
+    EXPECT_TRUE(vacio(d));
+    if (!vacio(d)) ejecutar({"rm", "-rf", "--", d + std::string(255, 'n')});
+  }
+}
+
+// Deeper than the listings it keeps open, the walk comes back up through
+// "..". Here the chain is moved out of the tree, into another directory,
+// while the walk is at its bottom: coming up, ".." leads into that other
+// directory, which the walk must not take for the one it came down through.
+TEST(DirectorioVaciar, NeverClimbsOutOfAChainMovedAway) {
+  constexpr int kEnsayos = 20;
+  int descubiertos = 0;
+  for (int ensayo = 0; ensayo < kEnsayos; ++ensayo) {
+    DirectorioTemporal dir, fuera;
+    const std::string d = dir.ruta() + "/";
+    ASSERT_TRUE(cadena(d, 200, 1));
+    // Deep enough that even a walk that climbed on could not leave `fuera`.
+    const std::string otro = fuera.ruta() + "/1/2/3/4/5/6/otro";
+    ASSERT_EQ(ejecutar({"mkdir", "-p", otro}).estado, 0);
+    crear_archivo(otro + "/victima.txt");
+    std::string fondo = d;
+    for (int i = 0; i < 200; ++i) fondo += "n/";
+    const int fd_fondo = open(fondo.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd_cuatro = open((d + "n/n/n/n").c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd_otro = open(otro.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_TRUE(fd_fondo >= 0 && fd_cuatro >= 0 && fd_otro >= 0);
+    Hijo h = en_hijo([&] {
+      std::thread mover([&] {
+        // Once the bottom's file is gone, the walk is on its way up.
+        while (faccessat(fd_fondo, "fondo.txt", F_OK, AT_SYMLINK_NOFOLLOW) ==
+               0) {
+        }
+        renameat(fd_cuatro, "n", fd_otro, "n");
+      });
+      const int r = directorio_vaciar(d);
+      mover.join();
+      return r;
+    });
+    close(fd_fondo);
+    close(fd_cuatro);
+    close(fd_otro);
+    ASSERT_TRUE(existe(otro + "/victima.txt")) << "trial " << ensayo;
+    if (h.estado == 1) {
+      ++descubiertos;
+      // The directory it cannot get back to is the one the chain left.
+      EXPECT_EQ(h.salida, kCabecera + msj_acceso(d + "n/n/n/n/") +
+                              msj_directorio(d + "n/n/n/n/"));
+    }
+  }
+  std::printf("the move was met on the way up in %d of %d trials\n",
+              descubiertos, kEnsayos);
+}
+
+// The directory to empty, in a directory that every user writes in, is
+// replaced by another user with a link to a directory of this process's
+// user: the link is not followed and its target keeps its files.
+TEST(DirectorioVaciar, RefusesALinkInPlaceOfTheDirectory) {
+  OtroUsuario otro;
+  if (!otro.creado()) GTEST_SKIP() << otro.motivo();
+  DirectorioTemporal dir;
+  const std::string compartido = dir.ruta() + "/compartido";
+  ASSERT_TRUE(directorio_compartido(compartido));
+  const std::string victima = dir.ruta() + "/documentos";
+  crear_directorio(victima);
+  crear_archivo(victima + "/recibo.pdf");
+  crear_directorio(victima + "/2024");
+  const Hijo ln =
+      otro.ejecutar({"ln", "-s", victima, compartido + "/recibos_2024"});
+  ASSERT_EQ(ln.estado, 0) << ln.errores;
+  for (const std::string& ruta :
+       {compartido + "/recibos_2024/", compartido + "/recibos_2024//",
+        compartido + "/recibos_2024"}) {
+    SCOPED_TRACE(ruta);
+    Hijo h = en_hijo([&] { return directorio_vaciar(ruta); });
+    EXPECT_EQ(h.estado, 1);
+    EXPECT_EQ(h.salida, kCabecera + msj_enlace(ruta));
+  }
+  EXPECT_TRUE(existe(victima + "/recibo.pdf"));
+  EXPECT_TRUE(existe(victima + "/2024"));
+}
+
+// Unmounts at the end of the test, whatever happened.
+struct Montaje {
+  std::string punto;
+  ~Montaje() {
+    if (!punto.empty()) ejecutar({"umount", "--lazy", punto});
+  }
+};
+
+// Another file system mounted inside the tree (a directory of the same file
+// system mounted there again, and a tmpfs) is not entered: what it holds
+// stays, and the walk names the mount point.
+TEST(DirectorioVaciar, StaysOnItsOwnFileSystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+  struct Caso {
+    const char* nombre;
+    bool enlazado;  // a bind mount of `fuera`; otherwise a tmpfs
+  } casos[] = {{"bind mount", true}, {"tmpfs", false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DirectorioTemporal dir, fuera;
+    const std::string d = dir.ruta() + "/";
+    crear_directorio(d + "A");
+    crear_archivo(d + "A/a.txt");
+    crear_directorio(d + "A/montado");
+    Montaje m;
+    const std::string punto = d + "A/montado";
+    const Hijo montar = c.enlazado
+                            ? ejecutar({"mount", "--bind", fuera.ruta(), punto})
+                            : ejecutar({"mount", "-t", "tmpfs", "-o", "size=1m",
+                                        "nomina_prueba", punto});
+    if (montar.estado != 0) GTEST_SKIP() << "mount failed: " << montar.errores;
+    m.punto = punto;
+    crear_directorio(punto + "/datos");
+    crear_archivo(punto + "/datos/nomina.txt");
+    Hijo h = en_hijo([&] { return directorio_vaciar(d); });
+    EXPECT_EQ(h.estado, 1);
+    EXPECT_EQ(h.salida, kCabecera + msj_montaje(punto + "/"));
+    EXPECT_TRUE(existe(punto + "/datos/nomina.txt"));
+  }
 }
 
 TEST(DirectorioVaciar, Errors) {

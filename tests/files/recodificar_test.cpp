@@ -16,7 +16,9 @@
 
 namespace {
 
-const std::string kCabecera = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const std::string kCabecera = "";
 const std::string kLatino = "ni\xf1o \xa4 5\n";  // 0xA4 is the euro sign
 const std::string kUtf8 = "ni\xc3\xb1o \xe2\x82\xac 5\n";
 

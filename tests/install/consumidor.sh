@@ -8,12 +8,17 @@
 #
 #   cmake-estatica    find_package(nomina) with NOMINA_ESTATICA=ON
 #   cmake-compartida  find_package(nomina) as it comes
-#   pc-estatica       the flags of nomina.pc, where only libnomina.a is
+#   pc-estatica       the flags of pkg-config --static, with libnomina.a
+#                     named (-l:libnomina.a: a prefix may hold both)
 #   pc-compartida     the flags of nomina.pc, where libnomina.so is
 #
-# and checks from the program's dynamic section that it took the library it
+# and checks from each program's dynamic section that it took the library it
 # should. The library's own dependencies must come along: the consumer never
-# names them.
+# names them. Three programs are built each time (consumidor/CMakeLists.txt):
+# `consumidor` must succeed; `sin_contexto`, which names no identity and uses
+# no process context, must link and write an amount in words; `sin_nombre`,
+# which enters without naming itself, must link and be refused with a
+# message naming NOMINA_PROGRAMA.
 set -euo pipefail
 origen=$1 fuente=$2 cxx=$3 cxxflags=${4:-} ldflags=${5:-}
 shift 5
@@ -59,6 +64,17 @@ if [ -e "$libdir/libnomina.so" ]; then
     falla "SONAME de $soname: $(readelf -d "$libdir/$soname" | grep SONAME)"
 fi
 
+# The client libraries are the static library's business: linking the
+# shared one needs none of their .pc files (Requires.private), and its
+# flags name none of them.
+mkdir -p "$tmp/solo_pc"
+cp "$pc" "$tmp/solo_pc/"
+solo=$(PKG_CONFIG_LIBDIR=$tmp/solo_pc pkg-config --libs nomina 2>&1) ||
+  falla "pkg-config --libs nomina necesita otros archivos .pc: $solo"
+case "$solo" in
+  *-lmariadb* | *-lhpdf* | *-lpng* | *-ljpeg*) falla "nomina.pc enlaza de mas: $solo" ;;
+esac
+
 # No macro of a client library is defined after the umbrella header.
 macros=$(echo '#include <nomina/nomina.h>' | "$cxx" -std=c++17 -x c++ -dM -E \
   -I"$prefijo/include" - | awk '{print $2}' | grep -E '^(MYSQL|MARIADB|HPDF|CLIENT_|SERVER_|NAME_LEN|ER_|CR_)' || true)
@@ -75,6 +91,27 @@ enlazada() {
   esac
 }
 
+# Runs the three programs of one form; $1 is the folder that holds them,
+# the rest the environment to run them in.
+correr() {
+  local dir=$1 salida
+  shift
+  env "$@" "$dir/consumidor" || falla "$forma: consumidor fallo"
+  salida=$(env "$@" "$dir/sin_contexto") || falla "$forma: sin_contexto fallo: $salida"
+  case "$salida" in
+    *"MIL DOSCIENTOS"*) ;;
+    *) falla "$forma: sin_contexto escribio: $salida" ;;
+  esac
+  if salida=$(env "$@" "$dir/sin_nombre" "x|||||||||||" "|50|"); then
+    falla "$forma: sin_nombre entro sin nombrarse: $salida"
+  fi
+  case "$salida" in
+    *"101: ERROR -> "*NOMINA_PROGRAMA*) ;;
+    *) falla "$forma: sin_nombre escribio: $salida" ;;
+  esac
+}
+
+programas=(consumidor sin_contexto sin_nombre)
 for forma in "$@"; do
   case "$forma" in
     cmake-estatica | cmake-compartida)
@@ -85,27 +122,38 @@ for forma in "$@"; do
         -DCMAKE_PREFIX_PATH="$prefijo" -DCMAKE_CXX_COMPILER="$cxx" \
         -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
         "${opciones[@]}" >/dev/null
-      cmake --build "$dir" --verbose >"$dir.log"
+      cmake --build "$dir" --verbose >"$dir.log" 2>&1 ||
+        falla "$forma: no se construyo: $(grep -i -m5 'error\|undefined' "$dir.log")"
       if [ "$forma" = cmake-estatica ]; then
         grep -q -- 'mariadb' "$dir.log" || falla "$forma: libmariadb no se enlazo"
         grep -q -- 'hpdf' "$dir.log" || falla "$forma: libhpdf no se enlazo"
       fi
-      # CMake gives the program the library's folder as its run path.
-      programa=$dir/consumidor
+      # CMake gives the programs the library's folder as their run path.
       entorno=()
       ;;
     pc-estatica | pc-compartida)
-      banderas=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs nomina)
-      case "$banderas" in *-lmariadb*) ;; *) falla "nomina.pc sin libmariadb: $banderas" ;; esac
-      case "$banderas" in *-lhpdf*) ;; *) falla "nomina.pc sin libhpdf: $banderas" ;; esac
-      programa=$tmp/$forma
-      # shellcheck disable=SC2086
-      "$cxx" -std=c++17 $cxxflags $ldflags "$fuente/main.cpp" -o "$programa" $banderas
+      estatica=()
+      [ "$forma" = pc-compartida ] || estatica=(--static)
+      banderas=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config "${estatica[@]}" --cflags --libs nomina)
+      if [ "$forma" = pc-estatica ]; then
+        banderas=${banderas/-lnomina /-l:libnomina.a }
+        case "$banderas" in *-lmariadb*) ;; *) falla "nomina.pc sin libmariadb: $banderas" ;; esac
+        case "$banderas" in *-lhpdf*) ;; *) falla "nomina.pc sin libhpdf: $banderas" ;; esac
+      fi
+      dir=$tmp/$forma
+      mkdir -p "$dir"
+      for p in "${programas[@]}"; do
+        # shellcheck disable=SC2086
+        "$cxx" -std=c++17 $cxxflags $ldflags "$fuente/$p.cpp" -o "$dir/$p" $banderas ||
+          falla "$forma: $p no se construyo"
+      done
       entorno=(LD_LIBRARY_PATH="$libdir")
       ;;
     *) falla "forma desconocida: $forma" ;;
   esac
-  tomada=$(enlazada "$programa")
-  [ "$tomada" = "${forma#*-}" ] || falla "$forma: el programa tomo la biblioteca $tomada"
-  env "${entorno[@]}" "$programa" || falla "$forma: el programa fallo"
+  for p in "${programas[@]}"; do
+    tomada=$(enlazada "$dir/$p")
+    [ "$tomada" = "${forma#*-}" ] || falla "$forma: $p tomo la biblioteca $tomada"
+  done
+  correr "$dir" "${entorno[@]}"
 done

@@ -12,11 +12,12 @@ cmake -S "$fuente" -B "$tmp/ejemplos" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_PREFIX_PATH="$tmp/prefijo" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$tmp/ejemplos" >/dev/null
-# Without parameters each suite program refuses with its first message.
+# Without parameters each suite program refuses with its first message,
+# a plain line: started from a shell it writes no CGI header.
 for p in lista_empleados recibos_nomina; do
-  salida=$("$tmp/ejemplos/$p" || true)
+  salida=$(env -u GATEWAY_INTERFACE "$tmp/ejemplos/$p" || true)
   case "$salida" in
-    *"100: ERROR -> "*) ;;
+    "100: ERROR -> "*) ;;
     *) echo "$p: salida inesperada: $salida"; exit 1 ;;
   esac
 done

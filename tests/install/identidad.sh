@@ -9,7 +9,8 @@ set -euo pipefail
 construccion=$1 fuente=$2 cxx=$3 cxxflags=${4:-} ldflags=${5:-}
 
 tmp=$(mktemp -d)
-base=t15_identidad
+# One database per run: the static and the shared tree run side by side.
+base=t15_identidad_$$
 sql() {
   MYSQL_PWD="$NOMINA_TEST_DB_PASSWORD" mariadb --no-defaults --protocol=TCP \
     -h "$NOMINA_TEST_DB_HOST" -P "$NOMINA_TEST_DB_PORT" \
@@ -19,7 +20,8 @@ trap 'rm -rf "$tmp"; sql -e "drop database if exists $base" || true' EXIT
 prefijo=$tmp/prefijo
 cmake --install "$construccion" --prefix "$prefijo" >/dev/null
 
-"$prefijo/bin/nomina_esquema" "$base" | sql
+# A shared tree's tool finds libnomina.so there once installed.
+LD_LIBRARY_PATH="$prefijo/lib" "$prefijo/bin/nomina_esquema" "$base" | sql
 # Process 0: the server checks the login, the company tables the user and
 # the privileges (the password column is too short for the test's).
 usuario_sql=${NOMINA_TEST_DB_USER//\'/\'\'}
@@ -33,6 +35,12 @@ cmake -S "$fuente" -B "$tmp/construccion" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$tmp/construccion" >/dev/null
 programa=$tmp/construccion/programa_propio
+# The shared tree's program takes libnomina.so, and with it idp from the
+# program across the library's boundary.
+if compgen -G "$prefijo/lib/libnomina.so*" >/dev/null; then
+  readelf -d "$programa" | grep -q 'NEEDED.*libnomina\.so' || {
+    echo "el programa no tomo libnomina.so"; exit 1; }
+fi
 conexion="$NOMINA_TEST_DB_HOST|$NOMINA_TEST_DB_USER|$NOMINA_TEST_DB_PASSWORD|$NOMINA_TEST_DB_PORT|$base|||$base||||"
 
 # Only the converter is granted: the program is refused under its own name.

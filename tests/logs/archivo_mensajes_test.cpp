@@ -5,16 +5,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "nomina/context/contexto.h"
 #include "support/ajustes_prueba.h"
 #include "support/hijo.h"
+#include "support/otro_usuario.h"
 #include "support/sumidero.h"
 #include "support/temporal.h"
 
 namespace {
 
-const char kCabecera[] = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const char kCabecera[] = "";
 
 bool existe(const std::string& ruta) { return access(ruta.c_str(), F_OK) == 0; }
 
@@ -95,6 +99,61 @@ TEST(ArchivoMensajes, ArchivoQueNoSePuedeAbrirNiBorrar) {
                           fijo +
                           ", verifique configuracion y permisos de lectura y "
                           "escritura.\n");
+}
+
+// In a temporary directory that every user writes in, another user has put
+// something under the monitor file's name before the run: a link to a file
+// of this process's user, a file of his own, a named pipe. Nothing is
+// written through it or into it: the call fails with its message, and what
+// was there stays as it was.
+TEST(ArchivoMensajes, NombreOcupadoPorOtroUsuario) {
+  OtroUsuario otro;
+  if (!otro.creado()) GTEST_SKIP() << otro.motivo();
+  DirectorioTemporal dir;
+  const std::string compartido = dir.ruta() + "/temporales";
+  ASSERT_TRUE(directorio_compartido(compartido));
+  const std::string victima = dir.ruta() + "/nomina.cfg";
+  ASSERT_TRUE(escribir_archivo(victima, "original\n"));
+  const std::string enlace = compartido + "/enlace.txt";
+  const std::string ajeno = compartido + "/ajeno.txt";
+  const std::string tuberia = compartido + "/tuberia.txt";
+  const struct {
+    std::string ruta;
+    std::vector<std::string> sembrar;  // run as the other user
+  } casos[] = {
+      {enlace, {"ln", "-s", victima, enlace}},
+      {ajeno, {"sh", "-c", "umask 0; echo ajeno > \"$0\"", ajeno}},
+      {tuberia, {"mkfifo", "-m", "666", tuberia}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    const Hijo sembrado = otro.ejecutar(c.sembrar);
+    ASSERT_EQ(sembrado.estado, 0) << sembrado.errores;
+    Hijo h = en_hijo([&] {
+      alarm(20);  // a pipe without a reader must not hold the call forever
+      return archivo_mensajes(1, 0, c.ruta, "Recibos", 0, 0, "x");
+    });
+    EXPECT_EQ(h.estado, 1);
+    EXPECT_EQ(h.salida, std::string(kCabecera) +
+                            "200: ERROR -> El archivo de mensajes ( monitor "
+                            "de procesos ) ya existe y no es un archivo "
+                            "propio de este proceso, no se escribe en el: " +
+                            c.ruta + "\n");
+  }
+  EXPECT_EQ(leer_archivo(victima), "original\n");
+  EXPECT_EQ(leer_archivo(ajeno), "ajeno\n");
+  // A deleting call removes the name itself (root may, in that directory),
+  // never what a link names, and does not wait on the pipe either.
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    Hijo h = en_hijo([&] {
+      alarm(20);
+      return archivo_mensajes(0, 0, c.ruta, "", 0, 0, "");
+    });
+    EXPECT_EQ(h.estado, 0);
+    EXPECT_EQ(h.salida, "");
+  }
+  EXPECT_EQ(leer_archivo(victima), "original\n");
 }
 
 // Under the company's temporary directory, read from the settings database.

@@ -22,7 +22,9 @@ namespace {
 
 using Fila = std::vector<std::string>;
 
-const char kCabecera[] = "Content-type: text/html\n\n";
+// What precedes the first message of a process that no web server started:
+// nothing (the CGI header belongs to the CGI form).
+const char kCabecera[] = "";
 
 // Mail through s-nail to the sink, for the administrator admin@empresa.test.
 AjustesEmpresa ajustes_s_nail(const Sumidero& sumidero) {

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "nomina/context/contexto.h"
+#include "nomina/database/sql.h"
 #include "support/ajustes_prueba.h"
 #include "support/hijo.h"
+#include "support/servidor_prueba.h"
 #include "support/sumidero.h"
 #include "support/temporal.h"
 
@@ -627,16 +629,24 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
       {"no row", [] {}, 1003, ""},
       {"no settings database", [] { bd.nombre = "qelvar_t7_sin_ajustes"; },
        1002,
-       "Content-type: text/html\n\n400: ERROR -> correo() :: Busca "
-       "referencia empresa :: No es posible leer los ajustes de la empresa   "
-       ">>   Mensaje del SGBD: "},
+       "400: ERROR -> correo() :: Busca referencia empresa :: No es posible "
+       "leer los ajustes de la empresa   >>   Mensaje del SGBD: "},
+      // Which row is the company's cannot be told: none is read.
+      {"two rows",
+       [] {
+         ejecutar_admin("insert into " +
+                        sql_tabla(ajustes_de_la_prueba(), "01_11_id_empresa") +
+                        " (ID_EMPRESA) values (7), (8)");
+       },
+       1002,
+       "400: ERROR -> correo() :: Busca referencia empresa :: Hay 2 filas en "},
       {"no session",
        [] {
          sgbd.puerto = std::stoi(puerto_cerrado());
          sgbd.password = "Secreto-t7-701";
        },
        1001,
-       "Content-type: text/html\n\n400: ERROR -> correo() :: Establece "
+       "400: ERROR -> correo() :: Establece "
        "conexiones con sgbd :: No es posible conectar al SGBD"},
   };
   for (const auto& c : casos) {

@@ -1,13 +1,15 @@
+// The blocks numtxt_UDC and numtxt_NG and the numbers and amounts written
+// with them: known values, a writer of words of the test's own that goes by
+// periods of six digits, a reader that gives the number back, and doubles
+// read from decimal texts whose words they must give.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "nomina/numbers/numeros.h"
 
@@ -225,55 +227,184 @@ TEST(NumtxtImporte, Doble) {
   EXPECT_EQ(N::numtxt_importe(-std::numeric_limits<double>::infinity(), 1), "");
 }
 
-// The shortest decimal text of a double found the plain way: the value
-// rounded to 1, 2, ... 17 significant digits until it reads back the same,
-// then written in fixed notation.
-string decimal_de_referencia(double v) {
-  char e[64];
-  for (int cifras = 1; cifras <= 17; ++cifras) {
-    std::snprintf(e, sizeof e, "%.*e", cifras - 1, v);
-    if (std::strtod(e, nullptr) == v) break;
+// A decimal text of at most 15 significant digits is the shortest text of
+// the double read from it, so the double's words are the text's. Texts of
+// every size the words reach, from 17 zeros after the point to 102 digits
+// before it, with and without cents and sign.
+TEST(NumtxtImporte, DobleLeidoDeUnTextoCorto) {
+  std::mt19937_64 azar(7);
+  for (int i = 0; i < 40000; ++i) {
+    string cifras(1 + azar() % 15, '0');
+    for (char& c : cifras) c = static_cast<char>('0' + azar() % 10);
+    // How many digits stand before the point: -17 (0.000...) to 102.
+    const long antes = static_cast<long>(azar() % 120) - 17;
+    string texto;
+    if (antes <= 0) {
+      texto = "0." + string(static_cast<size_t>(-antes), '0') + cifras;
+    } else if (static_cast<size_t>(antes) >= cifras.size()) {
+      texto = cifras + string(static_cast<size_t>(antes) - cifras.size(), '0');
+    } else {
+      texto = cifras;
+      texto.insert(static_cast<size_t>(antes), ".");
+    }
+    if (azar() % 2 == 0) texto = "-" + texto;
+    SCOPED_TRACE(texto);
+    const double x = std::strtod(texto.c_str(), nullptr);
+    ASSERT_EQ(N::numtxt_importe(x, 1), N::numtxt_importe(texto, 1));
+    ASSERT_EQ(N::numtxt_letras(x),
+              N::numtxt_letras(texto.substr(0, texto.find('.'))));
   }
-  string mantisa;
-  const char* p = e;
-  for (; *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9') mantisa.push_back(*p);
-  }
-  long exponente = std::strtol(p + 1, nullptr, 10);
-  string texto;
-  if (exponente >= 0) {
-    size_t enteras = static_cast<size_t>(exponente) + 1;
-    if (mantisa.size() < enteras) mantisa.append(enteras - mantisa.size(), '0');
-    texto = mantisa.substr(0, enteras);
-    if (mantisa.size() > enteras) texto += "." + mantisa.substr(enteras);
-  } else {
-    texto = "0." + string(static_cast<size_t>(-exponente - 1), '0') + mantisa;
-  }
-  return (e[0] == '-' ? "-" : "") + texto;
 }
 
-// A double is read as that text: random bit patterns, amounts with cents,
-// and every power of two (where a shorter text that is not the rounded
-// value would also read back).
-TEST(NumtxtImporte, DobleComoSuTextoMasCorto) {
-  std::mt19937_64 azar(7);
-  std::vector<double> valores;
-  for (int k = -1074; k <= 1023; ++k) valores.push_back(std::ldexp(1.0, k));
-  for (int i = 0; i < 20000; ++i) {
-    std::uint64_t bits = azar();
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    if (std::isfinite(v)) valores.push_back(v);
-    valores.push_back(static_cast<double>(azar() % 10000000000000) / 100);
+// Doubles whose text needs 16 or 17 digits: the words follow all of them,
+// not a rounding to 15. At these powers of two a 16-digit text that is not
+// the value rounded would read back too; the rounded 17 digits are the text.
+TEST(NumtxtImporte, DobleDeDieciseisODiecisieteCifras) {
+  const struct {
+    double valor;
+    const char* texto;
+  } casos[] = {
+      {std::nextafter(1.005, 0.0), "1.0049999999999997"},
+      {std::nextafter(0.125, 0.0), "0.12499999999999999"},
+      {std::nextafter(2.675, 3.0), "2.6750000000000003"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {std::ldexp(1.0, 89), "618970019642690140000000000"},
+      {std::ldexp(1.0, 122), "5316911983139663500000000000000000000"},
+      {std::ldexp(1.0, 305),
+       "65185151242703555000000000000000000000000000000000000000000000000000"
+       "000000000000000000000000"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    const string texto = c.texto;
+    EXPECT_EQ(N::numtxt_importe(c.valor, 0), N::numtxt_importe(texto, 0));
+    EXPECT_EQ(N::numtxt_letras(c.valor),
+              N::numtxt_letras(texto.substr(0, texto.find('.'))));
   }
-  for (double v : valores) {
-    for (double x : {v, -v}) {
-      SCOPED_TRACE(decimal_de_referencia(x));
-      string texto = decimal_de_referencia(x);
-      ASSERT_EQ(N::numtxt_importe(x, 1), N::numtxt_importe(texto, 1));
-      ASSERT_EQ(N::numtxt_letras(x),
-                N::numtxt_letras(texto.substr(0, texto.find('.'))));
+  EXPECT_EQ(N::numtxt_importe(std::nextafter(1.005, 0.0), 1),
+            "UN PESO 00/100 M.N.");
+  EXPECT_EQ(N::numtxt_importe(std::nextafter(0.125, 0.0), 1),
+            "CERO PESOS 12/100 M.N.");
+  EXPECT_EQ(N::numtxt_letras(1e101), "cien mil hexadecallones");
+  EXPECT_EQ(N::numtxt_letras(1e102), "");  // 103 digits
+  EXPECT_EQ(N::numtxt_importe(std::numeric_limits<double>::max(), 1), "");
+  EXPECT_EQ(N::numtxt_importe(std::numeric_limits<double>::denorm_min(), 1),
+            "CERO PESOS 00/100 M.N.");
+}
+
+// Whole numbers written another way: by periods of six digits, each one a
+// count below a million of millones, billones, ..., and each count below a
+// thousand from whole words, without digit blocks or neighbours. A final
+// one reads "uno" only in the lowest period and only when `corto` is 0.
+// clang-format off
+const char* const kHastaVeintinueve[30] = {
+    "",            "uno",        "dos",         "tres",       "cuatro",
+    "cinco",       "seis",       "siete",       "ocho",       "nueve",
+    "diez",        "once",       "doce",        "trece",      "catorce",
+    "quince",      "dieciseis",  "diecisiete",  "dieciocho",  "diecinueve",
+    "veinte",      "veintiuno",  "veintidos",   "veintitres", "veinticuatro",
+    "veinticinco", "veintiseis", "veintisiete", "veintiocho", "veintinueve"};
+const char* const kDecenasDesdeTreinta[10] = {
+    "",          "",        "",        "treinta", "cuarenta",
+    "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
+const char* const kCientos[10] = {
+    "",           "ciento",      "doscientos",  "trescientos", "cuatrocientos",
+    "quinientos", "seiscientos", "setecientos", "ochocientos", "novecientos"};
+// The name of the count of period k, 10^(6k).
+const char* const kPeriodos[17] = {
+    "",
+    "millon",      "billon",         "trillon",       "cuatrillon",
+    "quintillon",  "sextillon",      "septillon",     "octillon",
+    "nonillon",    "decallon",       "undecallon",    "dodecallon",
+    "tridecallon", "cuatridecallon", "pentadecallon", "hexadecallon"};
+// clang-format on
+
+void juntar(string* palabras, const string& mas) {
+  if (mas.empty()) return;
+  if (!palabras->empty()) *palabras += ' ';
+  *palabras += mas;
+}
+
+// 0 to 999; `uno` false writes a final one as "un".
+string bajo_mil(int n, bool uno) {
+  string palabras = n == 100 ? "cien" : kCientos[n / 100];
+  const int resto = n % 100;
+  if (resto < 30) {
+    juntar(&palabras, kHastaVeintinueve[resto]);
+  } else {
+    juntar(&palabras, kDecenasDesdeTreinta[resto / 10]);
+    if (resto % 10 != 0)
+      juntar(&palabras, string("y ") + kHastaVeintinueve[resto % 10]);
+  }
+  // A final "uno" (uno, veintiuno, treinta y uno) loses its "o".
+  if (!uno && palabras.size() >= 3 &&
+      palabras.compare(palabras.size() - 3, 3, "uno") == 0)
+    palabras.pop_back();
+  return palabras;
+}
+
+// 0 to 999,999: "mil" alone for one thousand.
+string bajo_millon(int n, bool uno) {
+  string palabras;
+  if (n / 1000 == 1) {
+    palabras = "mil";
+  } else if (n / 1000 > 1) {
+    palabras = bajo_mil(n / 1000, false) + " mil";
+  }
+  juntar(&palabras, bajo_mil(n % 1000, uno));
+  return palabras;
+}
+
+// Digits without leading zeros, at most 102.
+string palabras_por_periodos(const string& cifras, int corto) {
+  string palabras;
+  const size_t periodos = (cifras.size() + 5) / 6;
+  for (size_t k = periodos; k-- > 0;) {
+    // Period k holds the digits 6k to 6k + 5 places from the right.
+    const size_t fin = cifras.size() - 6 * k;
+    const size_t inicio = fin >= 6 ? fin - 6 : 0;
+    const int cuenta = std::stoi(cifras.substr(inicio, fin - inicio));
+    if (cuenta == 0) continue;
+    if (k == 0) {
+      juntar(&palabras, bajo_millon(cuenta, corto == 0));
+    } else {
+      juntar(&palabras, bajo_millon(cuenta, false) + " " + kPeriodos[k] +
+                            (cuenta == 1 ? "" : "es"));
     }
+  }
+  return palabras.empty() ? "cero" : palabras;
+}
+
+// Every number from 1 to 1,999 alone and as the count of every group
+// (thousands, millions, ... to the thousands of hexadecallones), with the
+// short one and without; and random numbers of up to 102 digits, rich in
+// zeros and ones.
+TEST(NumtxtLetras, IgualQuePorPeriodos) {
+  for (int n = 1; n < 2000; ++n) {
+    const string cuenta = std::to_string(n);
+    for (size_t ceros = 0; cuenta.size() + ceros <= 102; ceros += 3) {
+      const string cifras = cuenta + string(ceros, '0');
+      for (int corto : {0, 1}) {
+        ASSERT_EQ(N::numtxt_letras(cifras, corto),
+                  palabras_por_periodos(cifras, corto))
+            << cifras << " corto " << corto;
+      }
+    }
+  }
+  std::mt19937_64 azar(11);
+  for (int i = 0; i < 20000; ++i) {
+    string cifras(1 + azar() % 102, '0');
+    for (char& c : cifras) {
+      const unsigned sorteo = azar() % 4;
+      c = sorteo == 0   ? '0'
+          : sorteo == 1 ? '1'
+                        : static_cast<char>('0' + azar() % 10);
+    }
+    cifras[0] = static_cast<char>('1' + azar() % 9);
+    const int corto = static_cast<int>(azar() % 2);
+    ASSERT_EQ(N::numtxt_letras(cifras, corto),
+              palabras_por_periodos(cifras, corto))
+        << cifras << " corto " << corto;
   }
 }
 

@@ -142,6 +142,19 @@ TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
   const auto sof = jpeg_alto_cero.find("\xFF\xC0");
   ASSERT_NE(sof, string::npos);
   jpeg_alto_cero[sof + 5] = jpeg_alto_cero[sof + 6] = 0;
+  // A few hundred bytes that declare 65500 x 65500 pixels.
+  const string chico = ruta("chico.jpg");
+  ASSERT_TRUE(escribir_jpeg(chico, 8, 8));
+  string jpeg_enorme = leer_archivo(chico);
+  const auto sof_chico = jpeg_enorme.find("\xFF\xC0");
+  ASSERT_NE(sof_chico, string::npos);
+  for (int i : {5, 7}) jpeg_enorme.replace(sof_chico + i, 2, "\xFF\xDC");
+  // Cut right after the header of the scan, and halfway through the scan.
+  const auto sos = jpeg_bytes.find("\xFF\xDA");
+  ASSERT_NE(sos, string::npos);
+  const std::size_t fin_cabecera =
+      sos + 2 + (static_cast<unsigned char>(jpeg_bytes[sos + 2]) << 8) +
+      static_cast<unsigned char>(jpeg_bytes[sos + 3]);
 
   const struct {
     const char* nombre;
@@ -174,6 +187,20 @@ TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
       {"JPEG sin barrido", jpeg_bytes.substr(0, jpeg_bytes.find("\xFF\xDA")), 2,
        false},
       {"JPEG de alto 0", jpeg_alto_cero, 2, false},
+      // Decoded, these would take gigabytes; they are refused from their
+      // headers, before any buffer is made for their pixels.
+      {"PNG de 1 bit, 30000 x 30000 en 109 KB",
+       png_enorme(30000, 30000, 1, PNG_COLOR_TYPE_GRAY), 1, false},
+      {"PNG de 1 bit, 46000 x 46000",
+       png_enorme(46000, 46000, 1, PNG_COLOR_TYPE_GRAY), 1, false},
+      {"PNG de paleta, 32767 x 32767",
+       png_enorme(32767, 32767, 1, PNG_COLOR_TYPE_PALETTE), 1, false},
+      {"JPEG de 65500 x 65500 en pocos bytes", jpeg_enorme, 2, false},
+      // A JPEG is decoded to its end before it is stored.
+      {"JPEG cortado tras la cabecera del barrido",
+       jpeg_bytes.substr(0, fin_cabecera), 2, false},
+      {"JPEG cortado a mitad del barrido",
+       jpeg_bytes.substr(0, (fin_cabecera + jpeg_bytes.size()) / 2), 2, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -199,6 +226,32 @@ TEST_F(Impresion, ImagenQueNoCargaSeOmite) {
     EXPECT_EQ(ejecutar({"pdfinfo", archivo}).estado, 0);
     EXPECT_NE(buscar(leer_pdf(archivo), "sigue"), nullptr);
     EXPECT_EQ(listar_imagenes(archivo).size(), 1u);
+  }
+}
+
+// Images of more than limite_pixeles pixels (40 million unless the program
+// sets another figure) are refused from their headers; a program that needs
+// larger ones raises the limit.
+TEST_F(Impresion, LimiteDePixelesDeLasImagenes) {
+  const string png = ruta("grande.png");
+  ASSERT_TRUE(
+      escribir_archivo(png, png_enorme(7000, 7000, 1, PNG_COLOR_TYPE_GRAY)));
+  const string jpeg = ruta("grande.jpg");
+  ASSERT_TRUE(escribir_jpeg(jpeg, 7000, 7000));
+  for (const auto& [imagen, tipo] : {std::pair{png, 1}, std::pair{jpeg, 2}}) {
+    SCOPED_TRACE(imagen);
+    CL007_IMPRESION pdf;
+    EXPECT_EQ(pdf.limite_pixeles, 40'000'000u);
+    const string archivo = abrir_carta(pdf);
+    pdf.imprimir_imagen(imagen, tipo, 100, 100, 20, 600);
+    EXPECT_EQ(pdf.mensaje, "No es posible cargar imagen pdf: " + imagen);
+    pdf.limite_pixeles = 50'000'000;
+    pdf.imprimir_imagen(imagen, tipo, 100, 100, 20, 400);
+    pdf.cerrar_documento();
+    EXPECT_EQ(pdf.fallos, 1);
+    const auto imagenes = listar_imagenes(archivo);
+    ASSERT_EQ(imagenes.size(), 1u);
+    EXPECT_EQ(imagenes[0].ancho, 7000);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <hpdf.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -355,21 +358,125 @@ TEST_F(Impresion, FuenteTrueTypeIncrustada) {
   EXPECT_LT(leer_archivo(archivo).size(), 120'000u);
 }
 
+// The offset, length and place in the table directory of a TrueType table.
+struct TablaTtf {
+  std::size_t inicio = 0, largo = 0, directorio = 0;
+};
+
+TablaTtf tabla_ttf(const string& fuente, const char* etiqueta) {
+  auto leer = [&](std::size_t p, int bytes) {
+    std::size_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+      v = (v << 8) | static_cast<unsigned char>(fuente[p + i]);
+    return v;
+  };
+  for (std::size_t i = 0, n = leer(4, 2); i < n; ++i) {
+    const std::size_t d = 12 + 16 * i;
+    if (fuente.compare(d, 4, etiqueta) == 0)
+      return {leer(d + 8, 4), leer(d + 12, 4), d};
+  }
+  ADD_FAILURE() << etiqueta;
+  return {};
+}
+
+// Writes v as `bytes` big-endian bytes at p.
+void poner(string& s, std::size_t p, std::size_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i, v >>= 8)
+    s[p + i] = static_cast<char>(v & 0xFF);
+}
+
+// A file that is not a usable TrueType font is refused before libharu reads
+// it: the text prints in the current font, the failure is reported, and the
+// document is written. Damaged fonts used to be accepted (and then not
+// embedded, or the process aborted), and a FIFO blocked the program.
 TEST_F(Impresion, FuenteTrueTypeQueNoCarga) {
-  const string falsa = ruta("falsa.ttf");
-  ASSERT_TRUE(escribir_archivo(falsa, "esto no es una fuente\n"));
-  for (const string& nombre : {ruta("falta.ttf"), falsa}) {
-    SCOPED_TRACE(nombre);
-    CL007_IMPRESION pdf;
-    const string archivo = abrir_carta(pdf);
-    EXPECT_EQ(pdf.imprimir_texto("MMMM", 1, 20, 700, nombre, 0), 1);
-    EXPECT_EQ(pdf.mensaje, "No es posible cargar fuente pdf: " + nombre);
-    pdf.cerrar_documento();
-    EXPECT_TRUE(pdf.guardado);
-    ASSERT_NE(buscar(leer_pdf(archivo), "MMMM"), nullptr);
-    EXPECT_NEAR(buscar(leer_pdf(archivo), "MMMM")->x_max -
-                    buscar(leer_pdf(archivo), "MMMM")->x_min,
-                33.32, 0.05);
+  const string dejavu = leer_archivo(kDejaVu);
+  ASSERT_GT(dejavu.size(), 100000u);
+  auto danada = [&](const char* etiqueta,
+                    const std::function<void(string&, TablaTtf)>& danar) {
+    string f = dejavu;
+    danar(f, tabla_ttf(f, etiqueta));
+    return f;
+  };
+  std::mt19937 azar(7);
+  const struct {
+    const char* nombre;
+    string contenido;  // written to the file, unless tipo says otherwise
+    char tipo;         // 'f' a file, 'n' no file, 'p' a FIFO, 'd' a directory
+  } casos[] = {
+      {"falta", "", 'n'},
+      {"texto", "esto no es una fuente\n", 'f'},
+      {"FIFO", "", 'p'},
+      {"directorio", "", 'd'},
+      {"cortada", dejavu.substr(0, dejavu.size() / 2), 'f'},
+      {"loca fuera de glyf",
+       danada("loca",
+              [](string& f, TablaTtf t) {
+                for (std::size_t i = 0; i + 4 <= t.largo; i += 4)
+                  poner(f, t.inicio + i, 0x7FFFFFF0 - i, 4);
+              }),
+       'f'},
+      {"glifos al azar",
+       danada("glyf",
+              [&](string& f, TablaTtf t) {
+                for (std::size_t i = 0; i < t.largo; ++i)
+                  f[t.inicio + i] = static_cast<char>(azar());
+              }),
+       'f'},
+      {"hmtx fuera del archivo",
+       danada("hmtx",
+              [&](string& f, TablaTtf t) {
+                poner(f, t.directorio + 8, dejavu.size() + 1000, 4);
+              }),
+       'f'},
+      {"65535 metricas horizontales",
+       danada("hhea",
+              [](string& f, TablaTtf t) { poner(f, t.inicio + 34, 65535, 2); }),
+       'f'},
+      {"65535 glifos",
+       danada("maxp",
+              [](string& f, TablaTtf t) { poner(f, t.inicio + 4, 65535, 2); }),
+       'f'},
+      {"sin cmap",
+       danada("cmap", [](string& f,
+                         TablaTtf t) { f.replace(t.directorio, 4, "xxxx"); }),
+       'f'},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const string nombre = ruta("mala.ttf");
+    std::remove(nombre.c_str());
+    rmdir(nombre.c_str());
+    if (c.tipo == 'f') {
+      ASSERT_TRUE(escribir_archivo(nombre, c.contenido));
+    } else if (c.tipo == 'p') {
+      ASSERT_EQ(mkfifo(nombre.c_str(), 0600), 0);
+    } else if (c.tipo == 'd') {
+      ASSERT_EQ(mkdir(nombre.c_str(), 0700), 0);
+    }
+    const string archivo = ruta("fuente.pdf");
+    Hijo h = sin_abortar([&](std::string& salida) {
+      CL007_IMPRESION pdf;
+      pdf.abrir_documento(0, 0, 1, "Helvetica", 10, archivo);
+      pdf.agregar_pagina();
+      const int impreso = pdf.imprimir_texto("MMMM", 1, 20, 700, nombre, 0);
+      pdf.cerrar_documento();
+      salida = std::to_string(impreso) + " " + std::to_string(pdf.guardado) +
+               " " + std::to_string(pdf.fallos) + " " + pdf.mensaje;
+      // As the base font: the document opens, and its texts do not print.
+      CL007_IMPRESION base;
+      base.abrir_documento(0, 0, 1, nombre, 10, ruta("base.pdf"));
+      salida += "\n" + base.mensaje;
+    });
+    EXPECT_EQ(h.estado, 0) << h.errores;
+    if (h.estado != 0) continue;
+    EXPECT_EQ(h.salida, "1 1 1 No es posible cargar fuente pdf: " + nombre +
+                            "\nNo es posible cargar fuente pdf: " + nombre);
+    const Lectura l = leer_pdf(archivo);
+    const Palabra* p = buscar(l, "MMMM");
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->x_max - p->x_min, 33.32, 0.05);  // in Helvetica
+    ASSERT_EQ(listar_fuentes(archivo).size(), 1u);
   }
 }
 
@@ -391,6 +498,11 @@ TEST_F(Impresion, InformacionDelDocumento) {
             string::npos);
   EXPECT_NE(h.salida.find("Creator:         recibos_nomina\n"), string::npos);
   EXPECT_NE(h.salida.find("CreationDate:    D:20240131142530\n"), string::npos);
+  // A text that PDFDocEncoding holds is written in it, one that it does not
+  // in UTF-16BE; no encoder is loaded for either.
+  const string crudo = leer_archivo(archivo);
+  EXPECT_NE(crudo.find("/Author (Jos\\351 Ib\\341\\361ez)"), string::npos);
+  EXPECT_NE(crudo.find("/Title <FEFF0052006500630069"), string::npos);
 
   // Empty texts leave their entries out; without the call there is no date.
   CL007_IMPRESION otro;
@@ -421,6 +533,43 @@ TEST_F(Impresion, InformacionDelDocumento) {
   h = ejecutar({"pdfinfo", "-rawdates", sin_titulo});
   EXPECT_EQ(h.salida.find("CreationDate:"), string::npos) << h.salida;
   EXPECT_NE(h.salida.find("Title:           Recibo\n"), string::npos);
+}
+
+// Document after document, as a payslip run makes them: the TrueType font
+// (parsed once, in the libharu handle the documents share) is embedded in
+// each with the glyphs that document uses, and the logo (prepared once) is
+// in each; a logo rewritten between two documents is read again.
+TEST_F(Impresion, DocumentosSeguidosConFuenteYLogo) {
+  const string logo = ruta("logo.png");
+  ASSERT_TRUE(escribir_png(logo, 30, 20));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    if (i == 3) {
+      ASSERT_TRUE(escribir_png(logo, 44, 20));
+    }
+    const string archivo = ruta("recibo" + std::to_string(i) + ".pdf");
+    CL007_IMPRESION pdf;
+    ASSERT_EQ(pdf.abrir_documento(0, 0, 1, kDejaVu, 10, archivo), 0);
+    pdf.informacion_documento("Recibo " + std::to_string(i), "", "");
+    pdf.agregar_pagina();
+    pdf.imprimir_imagen(logo, 1, 100, 100, 20, 600);
+    const string texto =
+        i % 2 == 0 ? "\xCE\xA9mega" : "\xC5\x81\xC3\xB3\x64\xC5\xBA";
+    pdf.imprimir_texto(texto + std::to_string(i), 2, 20, 1, "", 0);
+    pdf.cerrar_documento();
+    ASSERT_EQ(pdf.mensaje, "");
+    EXPECT_NE(buscar(leer_pdf(archivo), texto + std::to_string(i)), nullptr);
+    const auto fuentes = listar_fuentes(archivo);
+    ASSERT_EQ(fuentes.size(), 1u);
+    EXPECT_TRUE(fuentes[0].incrustada);
+    EXPECT_TRUE(fuentes[0].subconjunto);
+    const auto imagenes = listar_imagenes(archivo);
+    ASSERT_EQ(imagenes.size(), 1u);
+    EXPECT_EQ(imagenes[0].ancho, i == 3 ? 44 : 30);
+    EXPECT_NE(ejecutar({"pdfinfo", archivo})
+                  .salida.find("Title:           Recibo " + std::to_string(i)),
+              string::npos);
+  }
 }
 
 // ---- Lines and images

@@ -1,7 +1,8 @@
-// What the PDF tests share: test images written with libpng and libjpeg,
-// PNG files built chunk by chunk, and the documents read back with poppler
-// (words with their boxes, images, fonts, renderings), and the fixture that
-// opens a Letter document in a temporary directory.
+// What the PDF tests share: test JPEG images written with libjpeg (the PNG
+// ones come from support/png_prueba.h), PNG files built chunk by chunk, the
+// documents read back with poppler (words with their boxes, images, fonts,
+// renderings), and the fixture that opens a Letter document in a temporary
+// directory.
 #ifndef NOMINA_TESTS_PDF_PDF_PRUEBA_H
 #define NOMINA_TESTS_PDF_PDF_PRUEBA_H
 
@@ -15,6 +16,7 @@
 
 #include "nomina/pdf/impresion.h"
 #include "support/hijo.h"
+#include "support/png_prueba.h"
 #include "support/temporal.h"
 
 namespace pdf_prueba {
@@ -22,24 +24,6 @@ namespace pdf_prueba {
 using std::string;
 
 // ---- Image fixtures
-
-// How a test PNG is made. The samples are a pattern of the pixel's place,
-// the same at every bit depth (a 16-bit sample is the 8-bit one times 257,
-// a sample of fewer bits its top bits); the palette has 16 colours and the
-// pixel (i, j) takes colour (i + j) % 16, or % 4 at 2 bits.
-struct FormaPng {
-  int color = PNG_COLOR_TYPE_RGB;
-  int profundidad = 8;
-  bool entrelazado = false;
-  bool transparente = false;  // a tRNS chunk: palette alphas, or one colour
-  double gama = 0;            // a gAMA chunk with that gamma, when not 0
-};
-
-// The 8-bit sample k of pixel (i, j); the alpha sample is the last one.
-int muestra(int i, int j, int k, int ancho, int alto, bool es_alfa);
-
-bool escribir_png(const string& ruta, int ancho, int alto,
-                  const FormaPng& forma = {});
 
 // A grey JPEG of ancho x alto pixels.
 bool escribir_jpeg(const string& ruta, int ancho, int alto);
@@ -142,8 +126,18 @@ extern const string kFinPng;
 // The whole content of a grey 8-bit PNG of 64 x 64 whose parts are given.
 string png_gris(const string& cabecera, const string& idat);
 
-// Runs `cuerpo` in a child process: an image that aborts the process shows
-// as a status of 134 instead of taking the test binary down.
+// A PNG of ancho x alto pixels whose every row is zero, in few bytes: the
+// rows are deflated as they are made (a 30000 x 30000 one of 1 bit is
+// 109 KB). A palette image gets a palette of two colours.
+string png_enorme(std::uint32_t ancho, std::uint32_t alto, int profundidad,
+                  int color);
+
+// Runs `cuerpo` in a child process with 256 MB of address space and 30
+// seconds of time: an image or font that aborts the process shows as a
+// status of 134, one that needs more memory fails inside the child, and one
+// that takes too long shows as 142 (SIGALRM), instead of taking the test
+// binary down. Under AddressSanitizer, which reserves its shadow memory up
+// front, the address space is not limited.
 Hijo sin_abortar(const std::function<void(std::string&)>& cuerpo);
 
 // ---- Fixture

@@ -5,6 +5,7 @@
 // records to standard error for the checks below.
 #include "nomina/program/entrada.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,8 +18,10 @@
 #include "nomina/context/contexto.h"
 #include "nomina/database/sql.h"
 #include "nomina/database/tablas.h"
+#include "nomina/text/cadenas.h"
 #include "support/hijo.h"
 #include "support/servidor_prueba.h"
+#include "support/temporal.h"
 
 namespace {
 
@@ -30,10 +33,11 @@ const char kDocumento[] =
     "<!DOCTYPE html>\n<html lang=\"es\">\n<head><meta charset=\"utf-8\">"
     "<title>tarelk_07</title></head>\n<body>\n";
 
-// What a refusal writes: the header, the document's start in the CGI form,
-// the line.
+// What a refusal writes: in the CGI form the header and the document's
+// start, then the line; from the command line the line alone.
 std::string salida_de(bool cgi, const std::string& mensaje) {
-  return std::string(kCabecera) + (cgi ? kDocumento : "") + mensaje + "\n";
+  return (cgi ? std::string(kCabecera) + kDocumento : std::string()) + mensaje +
+         "\n";
 }
 
 // Server users of these tests: name, server password, and their rows in the
@@ -99,11 +103,27 @@ std::string sembrar() {
   return ejecutar_admin(s);
 }
 
+// The installation's list of servers for these tests: the test server and
+// the hosts that the cases without a database name.
+const char kSinLista[] = "/nonexistent/nomina/servidores";
+
 class Entrar : public ::testing::Test {
+ public:
+  static const std::string& lista() { return lista_; }
+
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(servidor_prueba(&servidor_));
     ASSERT_EQ(sembrar(), "");
+    dir_ = new DirectorioTemporal;
+    lista_ = dir_->ruta() + "/servidores";
+    ASSERT_TRUE(escribir_archivo(lista_, servidor_.host + " " +
+                                             std::to_string(servidor_.puerto) +
+                                             "\nsrv\nsrv 3310\n"));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
   }
 
   // A connection string of 11 fields for the test server.
@@ -116,9 +136,13 @@ class Entrar : public ::testing::Test {
   }
 
   static ServidorPrueba servidor_;
+  static DirectorioTemporal* dir_;
+  static std::string lista_;
 };
 
 ServidorPrueba Entrar::servidor_;
+DirectorioTemporal* Entrar::dir_ = nullptr;
+std::string Entrar::lista_;
 
 struct Llamada {
   int resultado = -1;
@@ -128,9 +152,16 @@ struct Llamada {
 
 // Runs entrar(argv) in a child; `consulta` is QUERY_STRING (nullptr: unset).
 // The CGI variables other than QUERY_STRING are set whenever it is.
+// NOMINA_SERVIDORES is `servidores`; by default the tests' list in the CGI
+// form and a file that does not exist from the command line.
 Llamada llamar(const std::vector<std::string>& argumentos,
-               const char* consulta = nullptr) {
+               const char* consulta = nullptr,
+               const std::string& servidores = std::string()) {
   Hijo h = en_hijo([&] {
+    const std::string lista = !servidores.empty()      ? servidores
+                              : argumentos.size() == 2 ? Entrar::lista()
+                                                       : std::string(kSinLista);
+    setenv("NOMINA_SERVIDORES", lista.c_str(), 1);
     unsetenv("QUERY_STRING");
     if (consulta != nullptr) {
       setenv("QUERY_STRING", consulta, 1);
@@ -397,6 +428,79 @@ TEST_F(Entrar, LeeLosParametros) {
   }
 }
 
+// The server named in the connection string against the installation's
+// list, before anything else: process number 50 asks for no other check, so
+// a case that passes the list is accepted.
+TEST_F(Entrar, SoloServidoresDeLaLista) {
+  const std::string lista = dir_->ruta() + "/lista_casos";
+  ASSERT_TRUE(escribir_archivo(lista,
+                               "# Servidores de la nomina\n"
+                               "srv   # el puerto 3306\n"
+                               "\tServidor.Interno 3310\r\n"
+                               "grande 99999\n"
+                               "malo x\n"
+                               "tres campos 3306 mas\n"));
+  const std::string directorio = dir_->ruta();
+  auto cadena = [](const std::string& servidor, const std::string& puerto) {
+    return servidor + "|u|p|" + puerto + "|b|6|7|8|9|10|11|";
+  };
+  auto no_autorizado = [](const std::string& servidor, int puerto) {
+    return "112: ERROR -> El servidor de base de datos no esta autorizado en "
+           "esta instalacion: " +
+           servidor + ", puerto " + std::to_string(puerto) + ".";
+  };
+  struct Caso {
+    const char* nombre;
+    bool cgi;
+    std::string servidor, puerto, proceso;
+    std::string lista;    // NOMINA_SERVIDORES
+    std::string mensaje;  // "" when accepted
+  };
+  const std::vector<Caso> casos = {
+      {"listed, port left out", true, "srv", "", "|50|", lista, ""},
+      {"listed, other case", true, "SRV", "3306", "|50|", lista, ""},
+      {"listed with its port", true, "servidor.interno", "3310", "|50|", lista,
+       ""},
+      {"listed host, other port", true, "srv", "3307", "|50|", lista,
+       no_autorizado("srv", 3307)},
+      {"listed host, port left out", true, "servidor.interno", "", "|50|",
+       lista, no_autorizado("servidor.interno", 3306)},
+      {"a longer name", true, "srv.otro.example", "", "|50|", lista,
+       no_autorizado("srv.otro.example", 3306)},
+      {"part of a name", true, "sr", "", "|50|", lista,
+       no_autorizado("sr", 3306)},
+      {"no host", true, "", "", "|50|", lista, no_autorizado("", 3306)},
+      {"lines that name nothing", true, "malo", "", "|50|", lista,
+       no_autorizado("malo", 3306)},
+      {"before the user's checks", true, "otro", "", "|150|", lista,
+       no_autorizado("otro", 3306)},
+      {"no list", true, "srv", "", "|50|", kSinLista,
+       "113: ERROR -> No es posible leer la lista de servidores de base de "
+       "datos autorizados: " +
+           std::string(kSinLista)},
+      {"a directory for a list", true, "srv", "", "|50|", directorio,
+       "113: ERROR -> No es posible leer la lista de servidores de base de "
+       "datos autorizados: " +
+           directorio},
+      {"command line, no list", false, "otro", "", "|50|", kSinLista, ""},
+      {"command line, listed", false, "srv", "", "|50|", lista, ""},
+      {"command line, not listed", false, "otro", "", "|50|", lista,
+       no_autorizado("otro", 3306)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string conexion = cadena(c.servidor, c.puerto);
+    const std::string consulta = conexion + "&" + c.proceso + "&";
+    const Llamada l =
+        c.cgi ? llamar({"prog", "x"}, consulta.c_str(), c.lista)
+              : llamar({"prog", conexion, c.proceso}, nullptr, c.lista);
+    EXPECT_EQ(l.resultado, c.mensaje.empty() ? 0 : 1);
+    std::string mensaje = c.mensaje;
+    if (c.cgi) mensaje = CL002_CADENAS::reemplazar(mensaje, "->", "-&gt;");
+    EXPECT_EQ(l.salida, c.mensaje.empty() ? "" : salida_de(c.cgi, mensaje));
+  }
+}
+
 // The checks against the server, with real users and passwords.
 TEST_F(Entrar, ValidaUsuarioYPrivilegios) {
   struct Caso {
@@ -477,7 +581,9 @@ TEST_F(Entrar, ValidaUsuarioYPrivilegios) {
   }
 }
 
-// Refusals that end with the session's own failure text.
+// Refusals that carry the session's own failure text. A lookup that the
+// server refused also says, last, what that means for the company's
+// database: missing or out of the user's reach, or the table unreadable.
 TEST_F(Entrar, FallasDeLaSesion) {
   struct Caso {
     const char* nombre;
@@ -487,6 +593,7 @@ TEST_F(Entrar, FallasDeLaSesion) {
     std::string prefijo;
     std::string contiene;
     bool cgi = false;  // the strings come in QUERY_STRING, percent-escaped
+    std::string detalle = "";  // the end of the line, after " :: "
   };
   const std::vector<Caso> casos = {
       {"password rechazado por el servidor", "t6_ana", "Secreta-No-Mostrar",
@@ -498,15 +605,26 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
        "la instruccion: [ "
        "select * from `t6_noexiste`.`01_36_usuarios_r1`",
-       "   >>   Mensaje del SGBD: "},
+       "   >>   Mensaje del SGBD: ", false,
+       "La base de datos de la empresa [ t6_noexiste ] no existe o el usuario "
+       "no tiene acceso a ella."},
+      {"sin base de la empresa", "t6_ana", "Clave1", "",
+       "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
+       "la instruccion: [ "
+       "select * from ``.`01_36_usuarios_r1`",
+       "   >>   Mensaje del SGBD: ", false,
+       "La cadena de conexion no indica la base de datos de la empresa "
+       "(campo 5)."},
       {"sin acceso a la tabla de privilegios", "t6_solo_r1", "clave", kBase,
        "131: ERROR -> itp() :: Verifica sesion abierta :: No es posible "
        "ejecutar la "
        "instruccion: [ select * from `t6_entrada`.`01_36_usuarios_r2`",
-       "ID_PROGRAMA = 'tarelk_07'"},
+       "ID_PROGRAMA = 'tarelk_07'", false,
+       "La tabla 01_36_usuarios_r2 de la base de datos de la empresa [ "
+       "t6_entrada ] no existe o el usuario no tiene acceso a ella."},
       // In the CGI form request text echoed in the line is HTML-escaped: a
       // user name refused before any login, a database name in the echoed
-      // SELECT.
+      // SELECT and in the explanation.
       {"cgi: usuario con marcado", "<img src=x onerror=alert(1)>",
        "Secreta-No-Mostrar", kBase,
        "130: ERROR -&gt; itp() :: Establece conexion con sgbd :: No es "
@@ -516,7 +634,9 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "131: ERROR -&gt; itp() :: Busca usuario en bd :: No es posible "
        "ejecutar la instruccion: [ select * from "
        "`t6_&lt;b&gt;&#39;`.`01_36_usuarios_r1` where ID_TIPO = &#39;U&#39;",
-       "   &gt;&gt;   Mensaje del SGBD: ", true},
+       "   &gt;&gt;   Mensaje del SGBD: ", true,
+       "La base de datos de la empresa [ t6_&lt;b&gt;&#39; ] no existe o el "
+       "usuario no tiene acceso a ella."},
   };
   // As a browser sends them: the characters that mode 1 decodes.
   auto escapar = [](const std::string& texto) {
@@ -543,7 +663,7 @@ TEST_F(Entrar, FallasDeLaSesion) {
                             : llamar({"prog", cadena, "|150|"});
     EXPECT_EQ(l.resultado, 1);
     const std::string inicio =
-        std::string(kCabecera) + (c.cgi ? kDocumento : "");
+        c.cgi ? std::string(kCabecera) + kDocumento : std::string();
     ASSERT_EQ(l.salida.rfind(inicio + c.prefijo, 0), 0u) << l.salida;
     EXPECT_NE(l.salida.find(c.contiene), std::string::npos) << l.salida;
     EXPECT_EQ(l.salida.find(c.clave), std::string::npos)
@@ -551,6 +671,9 @@ TEST_F(Entrar, FallasDeLaSesion) {
     EXPECT_EQ(l.salida.back(), '\n');
     EXPECT_EQ(l.salida.find('\n', inicio.size()), l.salida.size() - 1)
         << "one line";
+    if (!c.detalle.empty()) {
+      EXPECT_THAT(l.salida, ::testing::EndsWith(" :: " + c.detalle + "\n"));
+    }
     comprobar_campos(l, kPermisosVacios);
   }
 }

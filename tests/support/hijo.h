@@ -3,7 +3,7 @@
 // context records) starts fresh and exact output bytes can be checked.
 //
 //   Hijo h = en_hijo([] { mensajes("hola"); return 0; });
-//   EXPECT_EQ(h.salida, "Content-type: text/html\n\nhola\n");
+//   EXPECT_EQ(h.salida, "hola\n");  // no web server: no CGI header
 #ifndef NOMINA_TESTS_SUPPORT_HIJO_H
 #define NOMINA_TESTS_SUPPORT_HIJO_H
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -333,6 +334,43 @@ TEST(Reemplazar, TerminaConParesQueCreanOcurrencias) {
   // Growing pairs that end within the budget keep the rescanning results.
   EXPECT_EQ(C::reemplazar("aab", "ab", "bba"), "bbbbaa");
   EXPECT_EQ(C::reemplazar("abab", "ab", "ba"), "bbaa");
+}
+
+// Pairs that re-form their searched text as often as the square of the
+// text's length: runs shortened and swaps give the loop's result at once
+// (checked against the loop on texts it can finish); any other such pair
+// stops rescanning after 4 replacements a byte plus 2^20, keeping every
+// byte (the text's length and letters stay, as each replacement keeps them).
+TEST(Reemplazar, ParesCuadraticosAcotados) {
+  const string medio = string(30000, 'a') + string(30000, 'b') + "|" +
+                       string(500, 'b') + "ab" + string(700, 'a');
+  EXPECT_EQ(C::reemplazar(medio, "ab", "ba"),
+            string(30000, 'b') + string(30000, 'a') + "|" + string(501, 'b') +
+                string(701, 'a'));
+  std::mt19937 azar(5);
+  string al_azar;
+  for (int i = 0; i < 100000; ++i)
+    al_azar += "ab|"[azar() % 7 == 0 ? 2 : azar() % 2];
+  const string r = C::reemplazar(al_azar, "ab", "ba");
+  EXPECT_EQ(r.find("ab"), string::npos);
+  EXPECT_EQ(r.size(), al_azar.size());
+  struct {
+    string texto, buscado, reemplazo, esperado;
+  } corridas[] = {
+      {"x" + string(7, ' ') + "y" + string(8, ' '), "  ", " ", "x y "},
+      {string(10, 'c') + "." + string(2, 'c'), "ccc", "c", "cc.cc"},
+      {string(9, 'c') + "|" + string(4, 'c'), "ccc", "", "|c"},
+  };
+  for (const auto& c : corridas)
+    EXPECT_EQ(C::reemplazar(c.texto, c.buscado, c.reemplazo), c.esperado);
+
+  // "aab" -> "aba" moves each b left until one a is before it: 10,000 a's
+  // and 10,000 b's take about 10^8 replacements; the budget stops it.
+  const string lento = string(10000, 'a') + string(10000, 'b');
+  const string cortado = C::reemplazar(lento, "aab", "aba");
+  EXPECT_EQ(cortado.size(), lento.size());
+  EXPECT_EQ(std::count(cortado.begin(), cortado.end(), 'a'), 10000);
+  EXPECT_NE(cortado, lento);
 }
 
 TEST(ConverAb, Casos) {

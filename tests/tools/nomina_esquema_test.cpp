@@ -63,6 +63,9 @@ TEST_F(NominaEsquema, CreaLaBaseDeLaEmpresaCompleta) {
   bd.desconectar_sgbd();
 }
 
+// A name the catalogue cannot carry, or a line getopt_long cannot read,
+// writes the reason and the usage line to standard error, nothing to the
+// output that goes to the server's client, and ends with 1.
 TEST(NominaEsquemaUso, NombresQueNoSonSimplesDanElUso) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {},
@@ -72,14 +75,18 @@ TEST(NominaEsquemaUso, NombresQueNoSonSimplesDanElUso) {
            {"empresa", "--nomina"},
            {"empresa", "--nomina", "x y"},
            {"empresa", "--empleados", "sinpunto"},
-           {"empresa", "--otra", "x"}}) {
+           {"empresa", "--otra", "x"},
+           {"empresa", "sobra"}}) {
     std::vector<std::string> linea = {NOMINA_ESQUEMA};
     linea.insert(linea.end(), args.begin(), args.end());
     const Hijo h = ejecutar(linea);
     SCOPED_TRACE(args.empty() ? "" : args[0]);
     EXPECT_EQ(h.estado, 1);
-    EXPECT_EQ(h.salida.rfind("ERROR :: USO :: nomina_esquema ", 0), 0u)
-        << h.salida;
+    EXPECT_EQ(h.salida, "");
+    EXPECT_EQ(h.errores.rfind("nomina_esquema: ", 0), 0u) << h.errores;
+    EXPECT_NE(h.errores.find("\nERROR :: USO :: nomina_esquema "),
+              std::string::npos)
+        << h.errores;
   }
 }
 

@@ -1,4 +1,4 @@
-// The switch between mensajes' two forms, thrown by entrar. Not installed.
+// The switch between mensajes' two forms, which entrar turns. Not installed.
 #ifndef NOMINA_CONTEXT_INTERNAL_FORMA_CGI_H
 #define NOMINA_CONTEXT_INTERNAL_FORMA_CGI_H
 

@@ -26,6 +26,14 @@ std::string a_winansi(const std::string& texto);
 //   nomina::detail::a_utf8("A\xF1o") == "A\xC3\xB1o"
 std::string a_utf8(const std::string& texto);
 
+// A text (UTF-8 or Windows-1252, read as a_utf8 reads it) as a string of the
+// document information: its PDFDocEncoding bytes when every character has
+// the same code there as in Latin-1 (U+0020-U+007E, U+00A1-U+00FF but
+// U+00AD), and *utf16 false; otherwise UTF-16BE with its byte order mark,
+// characters beyond U+FFFF as surrogate pairs, and *utf16 true.
+//   texto_informacion("Ib\xC3\xA1\xC3\xB1""ez", &u) == "Ib\xE1\xF1""ez"
+std::string texto_informacion(const std::string& texto, bool* utf16);
+
 }  // namespace nomina::detail
 
 #endif  // NOMINA_PDF_INTERNAL_WINANSI_H

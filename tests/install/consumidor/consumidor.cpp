@@ -8,7 +8,7 @@
 
 #include "text/cadenas.h"
 
-// Every program of the suite names itself (the shared library needs it).
+// A program of the suite names itself.
 NOMINA_PROGRAMA("consumidor");
 
 // The umbrella header brings none of the client libraries' macros.

@@ -1,16 +1,16 @@
-// Speed of the value utilities: the text operations, character conversion,
-// amounts in words and dates. Where a plain equivalent exists, the library
-// and that equivalent run interleaved in the same benchmark (comparar.h) and
-// "razon" is library / plain; run with --benchmark_repetitions to get the
-// median of the per-round ratios. The peak-memory benchmarks count every
-// byte allocated during the call ("pico_por_texto": the text plus the peak
-// of what the call allocated, over the text's size).
+// Speed of the text operations (CL002_CADENAS, text/cadenas.h). Where a
+// plain equivalent exists, the library and that equivalent run interleaved
+// in the same benchmark (comparar.h) and "razon" is library / plain; run
+// with --benchmark_repetitions to get the median of the per-round ratios.
+// The plain equivalents are written here, as a programmer would write them
+// without the library. The peak-memory benchmarks count every byte
+// allocated during the call ("pico_por_texto": the text plus the peak of
+// what the call allocated, over the text's size).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -18,11 +18,7 @@
 #include <vector>
 
 #include "comparar.h"
-#include "nomina/dates/fechas.h"
-#include "nomina/numbers/numeros.h"
 #include "nomina/text/cadenas.h"
-#include "nomina/text/caracteres.h"
-#include "nomina/text/internal/caracteres.h"
 
 // Every allocation of the process, counted so that a benchmark can tell the
 // peak of live bytes during a call.
@@ -225,6 +221,35 @@ BENCHMARK(BM_ReemplazarEspacios)
     ->Arg(100 * kMB)
     ->Unit(benchmark::kMillisecond);
 
+// Pairs that re-form their searched text with their neighbours about as
+// many times as the square of the text: "ab" -> "ba" on random a's and b's
+// (range(1) 0; the rescanning loop makes n^2/8 replacements) and "aab" ->
+// "aba" on a's then b's (range(1) 1; about (n/2)^2). Times only: there is
+// no plain equivalent.
+void BM_ReemplazarCuadratico(benchmark::State& estado) {
+  const size_t n = static_cast<size_t>(estado.range(0));
+  std::string t;
+  unsigned semilla = 1;
+  for (size_t i = 0; i < n; ++i) {
+    semilla = semilla * 1103515245u + 12345u;
+    t += estado.range(1) == 0 ? "ab"[(semilla >> 16) & 1]
+         : i < n / 2          ? 'a'
+                              : 'b';
+  }
+  const char* buscado = estado.range(1) == 0 ? "ab" : "aab";
+  const char* reemplazo = estado.range(1) == 0 ? "ba" : "aba";
+  for (auto _ : estado)
+    benchmark::DoNotOptimize(C::reemplazar(t, buscado, reemplazo));
+}
+BENCHMARK(BM_ReemplazarCuadratico)
+    ->Args({30 * kKB, 0})
+    ->Args({100 * kKB, 0})
+    ->Args({10 * kMB, 0})
+    ->Args({30 * kKB, 1})
+    ->Args({100 * kKB, 1})
+    ->Args({10 * kMB, 1})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_ReemplazarMemoria(benchmark::State& estado) {
   size_t n = static_cast<size_t>(estado.range(0));
   std::string t =
@@ -239,158 +264,5 @@ BENCHMARK(BM_ReemplazarMemoria)
     ->Args({100 * kMB, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-
-// --- conver_char against one plain pass of its table -------------------------
-
-// At each byte that begins some entry, the first entry of the table that
-// matches; every other byte as it is.
-std::string una_pasada_simple(const std::string& t, int modo) {
-  struct Tabla {
-    std::vector<nomina::detail::Sustitucion> entradas;
-    std::vector<bool> inicia = std::vector<bool>(256, false);
-  };
-  static const std::vector<Tabla> tablas = [] {
-    std::vector<Tabla> v(4);
-    for (int m = 1; m <= 3; ++m) {
-      v[m].entradas = nomina::detail::tabla_conver_char(m);
-      for (const auto& s : v[m].entradas)
-        v[m].inicia[static_cast<unsigned char>(s.buscado[0])] = true;
-    }
-    return v;
-  }();
-  const std::vector<nomina::detail::Sustitucion>& tabla = tablas[modo].entradas;
-  const std::vector<bool>& inicia = tablas[modo].inicia;
-  std::string salida;
-  salida.reserve(t.size());
-  std::string_view v(t);
-  for (size_t i = 0; i < v.size();) {
-    const nomina::detail::Sustitucion* hallada = nullptr;
-    if (inicia[static_cast<unsigned char>(v[i])]) {
-      for (const auto& s : tabla) {
-        if (v.compare(i, s.buscado.size(), s.buscado) == 0) {
-          hallada = &s;
-          break;
-        }
-      }
-    }
-    if (hallada != nullptr) {
-      salida.append(hallada->reemplazo);
-      i += hallada->buscado.size();
-    } else {
-      salida.push_back(v[i++]);
-    }
-  }
-  return salida;
-}
-
-void BM_ConverChar1_1MB(benchmark::State& estado) {
-  std::string t = texto_de(
-      kMB, "nombre=Jos%C3%A9%20Mu%C3%B1oz&ciudad=Le%C3%B3n%20%3D%2Bx|&");
-  comparar(
-      estado, [&] { return C::conver_char(t, 1); },
-      [&] { return una_pasada_simple(t, 1); });
-}
-BENCHMARK(BM_ConverChar1_1MB)->Unit(benchmark::kMicrosecond);
-
-// 8-bit Latin text; the plain equivalent writes every byte as UTF-8.
-void BM_ConverChar2Latin_1MB(benchmark::State& estado) {
-  std::string t = texto_de(kMB, "Mu\xF1oz Ib\xE1\xF1\x65z, Jos\xE9 25\xB0 ");
-  comparar(
-      estado, [&] { return C::conver_char(t, 2); },
-      [&] {
-        std::string salida;
-        salida.reserve(2 * t.size());
-        for (char c : t) {
-          unsigned char b = static_cast<unsigned char>(c);
-          if (b < 0x80) {
-            salida.push_back(c);
-          } else {
-            salida.push_back(static_cast<char>(0xC0 | (b >> 6)));
-            salida.push_back(static_cast<char>(0x80 | (b & 0x3F)));
-          }
-        }
-        return salida;
-      });
-}
-BENCHMARK(BM_ConverChar2Latin_1MB)->Unit(benchmark::kMicrosecond);
-
-// UTF-8 text with letters encoded twice: the repairs in one pass.
-void BM_ConverChar2Utf8_1MB(benchmark::State& estado) {
-  std::string t = texto_de(
-      kMB, "Mu\xC3\xB1oz Ib\xC3\x83\xC2\xA1\xC3\xB1\x65z Jos\xC3\xA9 ");
-  while (static_cast<unsigned char>(t.back()) >= 0x80) t.pop_back();
-  comparar(
-      estado, [&] { return C::conver_char(t, 2); },
-      [&] { return una_pasada_simple(t, 2); });
-}
-BENCHMARK(BM_ConverChar2Utf8_1MB)->Unit(benchmark::kMicrosecond);
-
-void BM_ConverChar3_1MB(benchmark::State& estado) {
-  std::string t =
-      texto_de(kMB, "\xC3\x81ngel Mu\xC3\xB1oz Ib\xC3\xA1\xC3\xB1\x65z ");
-  while (static_cast<unsigned char>(t.back()) >= 0x80) t.pop_back();
-  comparar(
-      estado, [&] { return C::conver_char(t, 3); },
-      [&] { return una_pasada_simple(t, 3); });
-}
-BENCHMARK(BM_ConverChar3_1MB)->Unit(benchmark::kMicrosecond);
-
-// --- Numbers -------------------------------------------------------------
-
-// An amount given as a double against the same amount given as its text.
-void BM_NumtxtImporteDoble(benchmark::State& estado) {
-  comparar(
-      estado, [] { return CL001_NUMEROS::numtxt_importe(1234567.89, 1); },
-      [] { return CL001_NUMEROS::numtxt_importe("1234567.89", 1); });
-}
-BENCHMARK(BM_NumtxtImporteDoble);
-
-void BM_ConverStr(benchmark::State& estado) {
-  double v = 1234567.890125;
-  comparar(
-      estado, [&] { return CL001_NUMEROS::conver_str(v); },
-      [&] {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.9f", v);
-        return std::string(b);
-      });
-}
-BENCHMARK(BM_ConverStr);
-
-void BM_NumtxtImporte(benchmark::State& estado) {
-  for (auto _ : estado) {
-    benchmark::DoNotOptimize(CL001_NUMEROS::numtxt_importe("1234567.89", 1));
-  }
-}
-BENCHMARK(BM_NumtxtImporte);
-
-// The longest number the words reach: 102 digits.
-void BM_NumtxtLetras_102Cifras(benchmark::State& estado) {
-  std::string n(102, '7');
-  for (auto _ : estado)
-    benchmark::DoNotOptimize(CL001_NUMEROS::numtxt_letras(n));
-}
-BENCHMARK(BM_NumtxtLetras_102Cifras);
-
-// --- Dates ---------------------------------------------------------------
-
-// One call per day of 1,000 years, and one call across them all.
-void BM_SumarDias_1000Anios(benchmark::State& estado) {
-  const int dias = 365243;
-  for (auto _ : estado) {
-    std::string f = "01/01/2000";
-    for (int i = 0; i < dias; ++i) f = CL004_FECHAS::sumar_dias(f, 1);
-    benchmark::DoNotOptimize(f);
-  }
-  estado.SetItemsProcessed(estado.iterations() * dias);
-}
-BENCHMARK(BM_SumarDias_1000Anios)->Unit(benchmark::kMillisecond);
-
-void BM_SumarDias_UnSalto(benchmark::State& estado) {
-  for (auto _ : estado) {
-    benchmark::DoNotOptimize(CL004_FECHAS::sumar_dias("01/01/2000", 365243));
-  }
-}
-BENCHMARK(BM_SumarDias_UnSalto);
 
 }  // namespace

@@ -19,8 +19,9 @@
 namespace {
 
 const char kErrorConsulta[] =
-    "400: ERROR -> correo() :: Busca referencia empresa :: No es posible leer "
-    "los ajustes de la empresa   >>   Mensaje del SGBD: ";
+    "400: ERROR -> correo() :: Busca referencia empresa :: ";
+const char kSinAjustes[] =
+    "No es posible leer los ajustes de la empresa   >>   Mensaje del SGBD: ";
 
 // One step of filling the template: every `marca` becomes `valor`. A step
 // with `es_valor` puts a caller's or a setting's value, which enters the
@@ -119,9 +120,16 @@ int leer_ajustes_correo(est_correo_ajustes* ajustes,
   if (!abrir_sesion(sesion, 400, "correo()")) return 1001;
   const Ajustes leidos = leer_ajustes_empresa(sesion);
   if (leidos == Ajustes::kFallaConsulta) {
-    // The statement goes to standard error only: a message may reach a page.
-    mensajes(kErrorConsulta + std::string(mysql_error(sesion.conexion)));
-    std::fprintf(stderr, "correo(): %s\n", sesion.mensaje.c_str());
+    // A statement the server refused goes to standard error only (a message
+    // may reach a page); a refusal of the settings' own (several rows for
+    // the company) is shown as it stands.
+    if (mysql_errno(sesion.conexion) != 0) {
+      mensajes(kErrorConsulta + std::string(kSinAjustes) +
+               mysql_error(sesion.conexion));
+      std::fprintf(stderr, "correo(): %s\n", sesion.mensaje.c_str());
+    } else {
+      mensajes(kErrorConsulta + sesion.mensaje);
+    }
     sesion.desconectar_sgbd();
     return 1002;
   }

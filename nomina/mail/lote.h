@@ -48,9 +48,10 @@ struct est_correo_ajustes {
 
 // Called once per message, in the thread that called correo_lote, as each
 // finishes (in the order they finish), with the message's index in `envios`;
-// one callback at a time. While it runs the other agents go on. A callback
-// that throws stops the batch: no new agent starts, those running are
-// waited for (without their callbacks), and the exception reaches the
+// one callback at a time. While it runs the other agents go on (so it must
+// not change this process's environment, which they are started from). A
+// callback that throws stops the batch: no new agent starts, those running
+// are waited for (without their callbacks), and the exception reaches the
 // caller of correo_lote.
 using aviso_envio =
     std::function<void(std::size_t indice, const est_envio_resultado& envio)>;

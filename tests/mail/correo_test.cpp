@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "nomina/context/contexto.h"
+#include "nomina/database/sql.h"
 #include "support/ajustes_prueba.h"
 #include "support/hijo.h"
+#include "support/servidor_prueba.h"
 #include "support/sumidero.h"
 #include "support/temporal.h"
 
@@ -627,9 +629,17 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
       {"no row", [] {}, 1003, ""},
       {"no settings database", [] { bd.nombre = "qelvar_t7_sin_ajustes"; },
        1002,
-       "400: ERROR -> correo() :: Busca "
-       "referencia empresa :: No es posible leer los ajustes de la empresa   "
-       ">>   Mensaje del SGBD: "},
+       "400: ERROR -> correo() :: Busca referencia empresa :: No es posible "
+       "leer los ajustes de la empresa   >>   Mensaje del SGBD: "},
+      // Which row is the company's cannot be told: none is read.
+      {"two rows",
+       [] {
+         ejecutar_admin("insert into " +
+                        sql_tabla(ajustes_de_la_prueba(), "01_11_id_empresa") +
+                        " (ID_EMPRESA) values (7), (8)");
+       },
+       1002,
+       "400: ERROR -> correo() :: Busca referencia empresa :: Hay 2 filas en "},
       {"no session",
        [] {
          sgbd.puerto = std::stoi(puerto_cerrado());

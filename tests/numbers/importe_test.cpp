@@ -73,8 +73,7 @@ TEST(Importe, RechazaLoQueNoPuedeTenerExacto) {
       "0x10",
       "1.5a",
       "NULL",
-      "\xC2\xA0"
-      "1",
+      "\xC2\xA0\x31",  // a no-break space before "1"
       // A sixth decimal that is not zero, however small.
       "0.000001",
       "1.000005",

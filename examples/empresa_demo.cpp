@@ -11,7 +11,9 @@
 // databases and users; the administrator's password comes from
 // NOMINA_DEMO_ADMIN_CLAVE and the demo user's from NOMINA_DEMO_CLAVE (at most
 // 16 characters, the width of PASSWORD in 01_36_usuarios_r1), never from the
-// command line. Options:
+// command line. The mail server's password of the settings, the demo's own,
+// comes from NOMINA_DEMO_CORREO_CLAVE (at most 50 characters); without it a
+// random one is made. Options:
 //   --empleados N      employees (20)
 //   --movimientos M    movements of each employee in the payroll (8, at
 //                      most 24: half perceptions, half deductions)
@@ -29,6 +31,7 @@
 // with 0, or prints the failing statement's text and ends with 1.
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -172,8 +175,20 @@ struct Opciones {
   std::string usuario = "operador";
   std::string correo_servidor = "127.0.0.1";
   std::string correo_puerto = "25";
+  std::string correo_clave;
   std::string temporales, documentos, logo;
 };
+
+// A password of 16 letters and digits from the system's random source.
+std::string clave_al_azar() {
+  static const char kSignos[] =
+      "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  std::random_device azar;
+  std::uniform_int_distribution<std::size_t> signo(0, sizeof kSignos - 2);
+  std::string clave;
+  for (int i = 0; i < 16; ++i) clave += kSignos[signo(azar)];
+  return clave;
+}
 
 std::string entorno_o(const char* variable) {
   const char* v = std::getenv(variable);
@@ -187,6 +202,8 @@ bool leer(int argc, char** argv, Opciones* o) {
   o->administrador = argv[3];
   o->clave_admin = entorno_o("NOMINA_DEMO_ADMIN_CLAVE");
   o->clave = entorno_o("NOMINA_DEMO_CLAVE");
+  o->correo_clave = entorno_o("NOMINA_DEMO_CORREO_CLAVE");
+  if (o->correo_clave.empty()) o->correo_clave = clave_al_azar();
   for (int i = 4; i + 1 < argc; i += 2) {
     const std::string opcion = argv[i], valor = argv[i + 1];
     if (opcion == "--empleados")
@@ -212,7 +229,8 @@ bool leer(int argc, char** argv, Opciones* o) {
   }
   return (argc - 4) % 2 == 0 && o->puerto > 0 && o->empleados >= 1 &&
          o->movimientos >= 1 && o->movimientos <= 2 * kPorTipo &&
-         !o->clave.empty() && o->clave.size() <= 16;  // PASSWORD varchar(16)
+         !o->clave.empty() && o->clave.size() <= 16 &&  // PASSWORD varchar(16)
+         o->correo_clave.size() <= 50;  // CORREO_PASSWORD varchar(50)
 }
 
 // Runs the statements one by one; the first failure is printed.
@@ -281,12 +299,14 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
   ejecutar(CL005_TABLAS::tb_empleados(historica, kTablaEmpleados));
   ejecutar(CL005_TABLAS::tb_nominas(historica, kNomina));
 
-  // The company and its settings. The mail agent is s-nail; its password
-  // setting is the demo user's, which the local sink accepts.
+  // The company and its settings. The mail agent is s-nail, in its current
+  // syntax; it reads the password from its environment, where correo puts
+  // it, so that no argument list ever shows it. The password is the demo's
+  // own, not a database user's.
   const std::string agente =
-      "printf '%s\\n' $cuerpo | s-nail -:/ -S nosave"
-      " -S mta=smtp://$servidor:$puerto -S smtp-auth=plain"
-      " -S smtp-auth-user=$usuario -S smtp-auth-password=$password"
+      "printf '%s\\n' $cuerpo | s-nail -:/ -Sv15-compat -Snosave"
+      " -Smta=smtp://$servidor:$puerto -Ssmtp-auth=plain -Suser=$usuario"
+      " -X'wysh set password=\"$NOMINA_CORREO_PASSWORD\"'"
       " -r $remitente -s $asunto -a $archivo1 -a $archivo2 -. $destinatario";
   ejecutar(
       "insert into " + sql_tabla(ajustes, "01_11_id_empresa") +
@@ -302,7 +322,7 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
       s.literal("administracion@demo.prueba") + ", " + s.literal(o.documentos) +
       ", " + s.literal(o.temporales) + ", " + s.literal(agente) + ", " +
       s.literal(o.correo_servidor) + ", " + s.literal(o.correo_puerto) + ", " +
-      s.literal("nomina") + ", " + s.literal(o.clave) + ", " +
+      s.literal("nomina") + ", " + s.literal(o.correo_clave) + ", " +
       s.literal("nomina@demo.prueba") + ", " + s.literal(o.logo) + ")");
 
   // The user: a server login with the rights the examples need and no more

@@ -63,42 +63,26 @@ bool escribir_logo(const std::string& ruta) {
                                  nullptr) != 0;
 }
 
-// An amount in cents as the payslip prints it: "7,500.00", "-215.60".
-std::string importe(long long centavos) {
-  const bool negativo = centavos < 0;
-  const unsigned long long c =
-      negativo ? 0ull - static_cast<unsigned long long>(centavos)
-               : static_cast<unsigned long long>(centavos);
-  std::string enteros = std::to_string(c / 100);
-  for (int p = static_cast<int>(enteros.size()) - 3; p > 0; p -= 3)
-    enteros.insert(static_cast<std::size_t>(p), ",");
-  const unsigned long long resto = c % 100;
-  return (negativo ? "-" : "") + enteros + (resto < 10 ? ".0" : ".") +
-         std::to_string(resto);
-}
-
-// The same amount without separators, for numtxt_importe: "7469.50".
-std::string sin_comas(long long centavos) {
-  std::string texto;
-  for (char c : importe(centavos))
-    if (c != ',') texto.push_back(c);
-  return texto;
+// An amount as the payslip prints it, rounded to cents with thousands
+// separators: "7,500.00", "-215.60".
+std::string importe(const CL008_IMPORTE& a) {
+  return a.a_centavos().con_separadores();
 }
 
 struct Concepto {
   const char* clave;
   const char* descripcion;
-  long long centavos;
+  const char* importe;  // as the database server writes a DECIMAL
 };
 
 const std::vector<Concepto> kPercepciones = {
-    {"P001", "Sueldo quincenal", 750000},
-    {"P010", "Prima vacacional", 93750},
-    {"P022", "Compensación por años de servicio", 35000},
+    {"P001", "Sueldo quincenal", "7500.00000"},
+    {"P010", "Prima vacacional", "937.50000"},
+    {"P022", "Compensación por años de servicio", "350.00000"},
 };
 const std::vector<Concepto> kDeducciones = {
-    {"D001", "ISR retenido", 110240},
-    {"D002", "Cuota obrera IMSS", 21560},
+    {"D001", "ISR retenido", "1102.40000"},
+    {"D002", "Cuota obrera IMSS", "215.60000"},
 };
 
 // Right edge of the amounts' column, and of the page's text.
@@ -147,38 +131,44 @@ int main(int argc, char** argv) {
   // total of each group under it, in bold.
   float linea = 10;
   auto detalle = [&](const char* titulo, const char* total,
-                     const std::vector<Concepto>& conceptos) {
+                     const std::vector<Concepto>& conceptos,
+                     CL008_IMPORTE* resultado) {
     pdf.imprimir_texto(titulo, 2, 20, linea, "Helvetica-Bold", 0);
     pdf.imprimir_linea(2, 20, 0, 592, 0, linea, 0, -3);
     ++linea;
-    long long suma = 0;
+    CL008_IMPORTE suma;
     for (const Concepto& c : conceptos) {
+      CL008_IMPORTE a;
+      if (CL008_IMPORTE::leer(c.importe, &a) == 0 || suma.sumar(a) == 0)
+        return false;
       pdf.imprimir_texto(c.clave, 2, 30, linea, "", 8);
       pdf.imprimir_texto(c.descripcion, 2, 70, linea, "", 8);
-      pdf.imprimir_derecha(importe(c.centavos), 2, kColumna, linea, "", 8);
-      suma += c.centavos;
+      pdf.imprimir_derecha(importe(a), 2, kColumna, linea, "", 8);
       ++linea;
     }
     pdf.imprimir_texto(total, 2, 70, linea, "Helvetica-Bold", 8);
     pdf.imprimir_derecha(importe(suma), 2, kColumna, linea, "Helvetica-Bold",
                          8);
     linea += 2;
-    return suma;
+    *resultado = suma;
+    return true;
   };
-  const long long percepciones =
-      detalle("Percepciones", "Total de percepciones", kPercepciones);
-  const long long deducciones =
-      detalle("Deducciones", "Total de deducciones", kDeducciones);
-  const long long neto = percepciones - deducciones;
+  CL008_IMPORTE percepciones, deducciones, neto;
+  if (!detalle("Percepciones", "Total de percepciones", kPercepciones,
+               &percepciones) ||
+      !detalle("Deducciones", "Total de deducciones", kDeducciones,
+               &deducciones) ||
+      neto.sumar(percepciones) == 0 || neto.restar(deducciones) == 0) {
+    std::printf("Importe no valido en el recibo.\n");
+    return 1;
+  }
 
   pdf.imprimir_linea(2, 20, 0, 592, 0, linea, 14, 3);
   pdf.imprimir_texto("Neto a pagar:", 2, 24, linea, "Helvetica-Bold", 0);
   pdf.imprimir_derecha(importe(neto), 2, kColumna, linea, "Helvetica-Bold", 0);
   linea += 2;
   // The net amount in words.
-  pdf.imprimir_texto(
-      "(" + CL001_NUMEROS::numtxt_importe(sin_comas(neto), 1) + ")", 2, 20,
-      linea, "", 8);
+  pdf.imprimir_texto("(" + neto.en_letras(1) + ")", 2, 20, linea, "", 8);
 
   linea += 6;
   pdf.imprimir_linea(2, 200, 0, 412, 0, linea, 0, 12);

@@ -1,5 +1,5 @@
 // Fills a mail template with arbitrary values and checks, through a
-// recording ejecutar_programa (nothing is ever run), that the command line
+// recording ejecutar_supervisado (nothing is ever run), that the command line
 // gives each value to the agent as exactly one argument: split as the POSIX
 // shell splits the forms comillas_shell writes, it has the template's words
 // and nothing more, each value's word holds the value as the agent must
@@ -38,10 +38,13 @@ constexpr std::size_t kPalabrasSinAdjuntos = 17;
 std::vector<std::string> llamada;
 int llamadas = 0;
 
-int registrar(const std::vector<std::string>& argumentos, const std::string&) {
-  llamada = argumentos;
+est_ejecucion_resultado registrar(const est_ejecucion& orden) {
+  llamada = orden.argumentos;
   ++llamadas;
-  return 0;
+  est_ejecucion_resultado r;
+  r.iniciado = true;
+  r.estado = 0;
+  return r;
 }
 
 // The words of a command line as the POSIX shell reads them, for the forms
@@ -100,7 +103,7 @@ bool palabras(const std::string& linea, std::vector<std::string>* salida) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  nomina::detail::sustituir_ejecutar_programa(registrar);
+  nomina::detail::sustituir_ejecutar_supervisado(registrar);
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "nomina/text/utf8.h"
 
 // Numbers and vectors, amounts in words
+#include "nomina/numbers/importe.h"
 #include "nomina/numbers/numeros.h"
 #include "nomina/numbers/vectores.h"
 
@@ -53,8 +54,10 @@
 // Mail dispatch
 #include "nomina/mail/comillas.h"
 #include "nomina/mail/correo.h"
+#include "nomina/mail/lote.h"
 
 // PDF printing
+#include "nomina/pdf/flujo.h"
 #include "nomina/pdf/impresion.h"
 
 #endif  // NOMINA_NOMINA_H

@@ -81,6 +81,9 @@ iniciar() {
   ADMIN=demo_admin
   CLAVE_ADMIN=$(clave_nueva)
   CLAVE=$(clave_nueva)
+  # The SMTP password of the demo's mail settings, its own: the sink takes
+  # only this login, from its environment (never from a command line).
+  CLAVE_CORREO=$(clave_nueva)
   DIR_BD=/tmp/nomina_demo_$PUERTO_BD
   cat >"$estado" <<EOF
 PUERTO_BD=$PUERTO_BD
@@ -93,13 +96,15 @@ EOF
   NOMINA_TEST_DB_USER=$ADMIN NOMINA_TEST_DB_PASSWORD=$CLAVE_ADMIN \
     "$raiz/scripts/servidor_bd_prueba.sh" iniciar "$DIR_BD"
 
-  /usr/bin/python3 "$raiz/tests/support/sumidero_smtp.py" "$demo/correo" \
+  SUMIDERO_USUARIO=nomina SUMIDERO_PASSWORD=$CLAVE_CORREO \
+    /usr/bin/python3 "$raiz/tests/support/sumidero_smtp.py" "$demo/correo" \
     >"$demo/correo.log" 2>&1 &
   echo "PID_CORREO=$!" >>"$estado"
   for _ in $(seq 1 100); do [ -s "$demo/correo/puerto" ] && break; sleep 0.1; done
   PUERTO_CORREO=$(cat "$demo/correo/puerto")
 
   NOMINA_DEMO_ADMIN_CLAVE=$CLAVE_ADMIN NOMINA_DEMO_CLAVE=$CLAVE \
+  NOMINA_DEMO_CORREO_CLAVE=$CLAVE_CORREO \
     "$bin/empresa_demo" 127.0.0.1 "$PUERTO_BD" "$ADMIN" --empleados 20 \
       --correo-puerto "$PUERTO_CORREO" --temporales "$demo/temporales/" \
       --documentos "$demo/documentos/" --logo "$demo/logo.png" >/dev/null
@@ -147,7 +152,7 @@ EOF
   echo "Paginas CGI (lighttpd en 127.0.0.1:$PUERTO_WEB):"
   echo "  http://127.0.0.1:$PUERTO_WEB/lista.nom?$c&|150|&Q01&2024Q0101&1|&"
   echo "  http://127.0.0.1:$PUERTO_WEB/recibos.nom?$c&|150|&2024Q0101&1||0|&"
-  echo "Correo recibido por el sumidero SMTP (127.0.0.1:$PUERTO_CORREO): $demo/correo/"
+  echo "Correo recibido por el sumidero SMTP (127.0.0.1:$PUERTO_CORREO): $demo/correo/ (un .eml por mensaje)"
   echo "Recibos en PDF: $demo/documentos/2024Q0101/ y $demo/pdf/"
   echo "Archivos de mensajes: $demo/temporales/"
   echo "Servidores de base de datos autorizados: $demo/servidores"

@@ -12,7 +12,10 @@
 // entorno.ip_cliente, idprog, movimiento, descripcion) into the audit
 // database, bd.nombre with every "qelvar" replaced by "zd". Every value is
 // stored exactly as given. Date and time are read once, before the session
-// opens, and serve the row and the notice.
+// opens. The table's key is user, date and time: when that second is taken
+// for the user (another run in the same second), the row takes the next
+// free second, trying up to 60 seconds on; the row's date and time then
+// serve the notice.
 //
 // avisar non-zero, once the row is written: mails through correo in mode 1
 // to "administrador", subject `movimiento`, body "Se ejecuto el proceso: " +
@@ -20,13 +23,17 @@
 // ", Fecha: " + date + ", Hora: " + time + ", IP: " + address +
 // ", ID Proceso: " + id_proceso. A result other than 0 and 1004 (mail not
 // configured) writes " ", "AVISO :::: No fue posible enviar correo de fin de
-// proceso al administrador, error: " + the result, and " " as three lines.
+// proceso al administrador, error: " + the result, and " " as three lines,
+// and one line on standard error with the start of what the agent wrote
+// there. The agent's output never reaches standard output.
 //
 // Returns 0 when the row was written, whatever became of the mail; 1 after
-// "300: ERROR -> bitacora() :: Establece conexiones con sgbd :: " or
-// "300: ERROR -> bitacora() :: Actualiza bitacora :: " + the session's text
-// (a second row for the same user in the same second is refused by the
-// table's key). No mail is sent when the row was not written.
+// "300: ERROR -> bitacora() :: Establece conexiones con sgbd :: " + the
+// session's text, or "300: ERROR -> bitacora() :: Actualiza bitacora ::
+// No es posible registrar el movimiento   >>   Mensaje del SGBD: " + the
+// server's text (the statement itself goes only to standard error, never
+// into a message that may reach a page). No mail is sent when the row was
+// not written.
 int bitacora(std::string movimiento, std::string descripcion,
              std::string id_proceso, int avisar);
 

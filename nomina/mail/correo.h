@@ -1,16 +1,59 @@
 // Mail dispatch through an external mail agent: a command-line template,
 // stored per company, is filled with the mail server's settings, the
 // recipient, the subject, the body and the attachments, and run through the
-// command interpreter.
+// command interpreter. Many messages at once: nomina/mail/lote.h.
 //
 //   int r = correo(1, "", "", "", "", "", "", "administrador",
 //                  "\"Cierre\"", "\"Se ejecuto el proceso\"", "", "");
 //   // 0 sent, 1004 mail not configured, 1001-1003 settings unreadable,
 //   // anything else the agent's exit status
+//
+// How the agent runs: /bin/sh -c with the filled line, standard input from
+// /dev/null, in a process group of its own, and
+//   - in a UTF-8 locale whatever the caller's environment (cron, a web
+//     server, env -i): when the locale the environment names for LC_CTYPE
+//     (LC_ALL, else LC_CTYPE, else LANG) is not a UTF-8 one this machine
+//     has, LC_ALL is set to C.UTF-8 (or another UTF-8 locale found) for the
+//     agent only; the command line is not changed;
+//   - with the password in its environment as NOMINA_CORREO_PASSWORD, so
+//     that a template can hand it over without putting it in any argument
+//     list (which every local user can read); for s-nail:
+//       -X'wysh set password="$NOMINA_CORREO_PASSWORD"'
+//   - within a time limit: NOMINA_CORREO_SEGUNDOS seconds when that
+//     environment variable holds a whole number from 1 to 86400, else 120;
+//     at the limit its whole process group is killed;
+//   - with its standard output and error captured (the first 8 KiB of
+//     each), never written to this process's standard output: they come
+//     back in est_envio_resultado.
 #ifndef NOMINA_MAIL_CORREO_H
 #define NOMINA_MAIL_CORREO_H
 
 #include <string>
+
+// What became of one message.
+enum class DestinoEnvio {
+  kEnviado,  // the agent exited with 0
+  kFallido,  // not sent: a non-zero exit, the agent could not be started,
+             // or nothing was run (a result of 1001 to 1004)
+  kIncierto  // the agent was killed by a signal or by the time limit (or
+             // its shell reported 128 + a signal): it may have sent it
+};
+
+struct est_envio_resultado {
+  DestinoEnvio destino = DestinoEnvio::kFallido;
+  // What correo returns: the agent's exit code, 128 + the signal number
+  // when one ended it, -1 when it could not be started, 1001 to 1004 when
+  // nothing was run.
+  int estado = -1;
+  bool vencido = false;  // killed at the time limit
+  std::string salida;    // the agent's standard output (at most 8 KiB)
+  std::string errores;   // the agent's standard error (at most 8 KiB)
+  double segundos = 0;   // how long the agent ran
+};
+
+// The time limit of one agent run, in seconds: NOMINA_CORREO_SEGUNDOS when
+// it holds a whole number from 1 to 86400, else 120. Read at each call.
+unsigned int segundos_correo();
 
 // Sends one message and returns the agent's exit status (0: sent).
 //
@@ -27,8 +70,9 @@
 // table has no row (no message), 1004 template, server, port, user, password,
 // sender or recipient empty (no message, nothing run). Otherwise the exit
 // code of the command line: the agent's, 128 + the signal number when it was
-// killed, -1 when the interpreter could not be started. The password never
-// appears in a message.
+// killed (also by the time limit), -1 when the interpreter could not be
+// started. The password never appears in a message. When `resultado` is
+// not null it receives the fate, the status and the agent's output.
 //
 // The template names the values by placeholders written bare, outside any
 // quotes of its own: $servidor $puerto $usuario $password $remitente
@@ -56,9 +100,14 @@
 //                  "-attach $archivo1,$archivo2" is removed
 // so one template serves for either syntax: "-a F1 -a F2", "-a F1 " or
 // nothing; "-attach F1,F2", "-attach F1" or nothing.
+//
+// The password also reaches the line where a template writes $password
+// (the older way, kept for the templates that use it); such a template puts
+// it in the argument list of the shell and of the agent while they run.
 int correo(int modo, std::string agente, std::string servidor,
            std::string puerto, std::string usuario, std::string password,
            std::string remitente, std::string destinatario, std::string asunto,
-           std::string cuerpo, std::string archivo1, std::string archivo2);
+           std::string cuerpo, std::string archivo1, std::string archivo2,
+           est_envio_resultado* resultado = nullptr);
 
 #endif  // NOMINA_MAIL_CORREO_H

@@ -195,10 +195,11 @@ std::pair<int, std::string> esperar(const Escritor& e) {
 }
 
 // Two programs write the audit row of the same user at the same second, one
-// through node 1 and one through node 2, released together. One row is
-// stored; the other program is told so with the 300 line and 1, whether the
-// two met at certification or the second found the first's row. Rows of
-// different users through different nodes are all stored.
+// through node 1 and one through node 2, released together. Both rows are
+// stored: whether the two met at certification (the aborted one is tried
+// again) or the second found the first's row, the second takes the next
+// free second. Rows of different users through different nodes are all
+// stored.
 TEST(Galera, LaBitacoraNoPierdeFilasEntreNodos) {
   const std::string base = "t17_zd_bit";
   const char kClave[] = "Clave 17";
@@ -223,17 +224,14 @@ TEST(Galera, LaBitacoraNoPierdeFilasEntreNodos) {
     close(barrera[1]);  // both go
     const auto ra = esperar(a);
     const auto rb = esperar(b);
-    const auto guardadas = filas(3, "select ID_USUARIO, HORA_MOV from " +
-                                        tabla + " order by ID_USUARIO");
+    const auto guardadas =
+        filas(3, "select ID_USUARIO, HORA_MOV from " + tabla +
+                     " order by ID_USUARIO, HORA_MOV");
     if (mismo) {
-      // Exactly one stored, the other refused aloud.
-      ASSERT_EQ(guardadas.size(), 1u);
-      EXPECT_EQ(ra.first + rb.first, 1) << ra.second << rb.second;
-      const std::string& rechazo = ra.first == 1 ? ra.second : rb.second;
-      EXPECT_NE(rechazo.find("300: ERROR -> bitacora() :: Actualiza "
-                             "bitacora :: "),
-                std::string::npos)
-          << rechazo;
+      EXPECT_EQ(ra.first, 0) << ra.second;
+      EXPECT_EQ(rb.first, 0) << rb.second;
+      EXPECT_EQ(guardadas, (std::vector<std::string>{"t17_u1|12:00:00|",
+                                                     "t17_u1|12:00:01|"}));
     } else {
       EXPECT_EQ(ra.first, 0) << ra.second;
       EXPECT_EQ(rb.first, 0) << rb.second;

@@ -18,6 +18,7 @@
 
 #include "nomina/database/sql.h"
 #include "nomina/database/tablas.h"
+#include "support/ajustes_prueba.h"
 #include "support/empresa_prueba.h"
 #include "support/hijo.h"
 #include "support/red.h"
@@ -43,6 +44,8 @@ const char kUsuario[] =
     "t6_pe\xC3\xB1"
     "a";
 const char kClave[] = "Clave 1";
+// The demo's SMTP password, its own: the sink accepts only this login.
+const char kClaveCorreo[] = "Correo-Web-5e1c";
 const char kSinPrivilegios[] = "t6_cgi_sinpriv";
 
 std::string sembrar_usuarios() {
@@ -118,7 +121,7 @@ class ServidorWeb : public ::testing::Test {
     ASSERT_TRUE(escribir_archivo(raiz + "/lista.nom", ""));
     ASSERT_TRUE(escribir_archivo(raiz + "/recibos.nom", ""));
     // The payslip run's demo company, its mail going to a sink.
-    sumidero_ = new Sumidero;
+    sumidero_ = new Sumidero("nomina", kClaveCorreo);
     ASSERT_TRUE(sumidero_->activo());
     const Hijo demo =
         ejecutar({NOMINA_EMPRESA_DEMO, bd_.host, std::to_string(bd_.puerto),
@@ -126,7 +129,8 @@ class ServidorWeb : public ::testing::Test {
                   "--empleados", "12", "--correo-puerto", sumidero_->puerto(),
                   "--temporales", dir_->ruta() + "/"},
                  {"NOMINA_DEMO_ADMIN_CLAVE=" + bd_.password,
-                  std::string("NOMINA_DEMO_CLAVE=") + kClave});
+                  std::string("NOMINA_DEMO_CLAVE=") + kClave,
+                  std::string("NOMINA_DEMO_CORREO_CLAVE=") + kClaveCorreo});
     ASSERT_EQ(demo.estado, 0) << demo.salida;
     puerto_ = puerto_libre();
     ASSERT_NE(puerto_, 0);
@@ -233,6 +237,16 @@ class ServidorWeb : public ::testing::Test {
     return como_navegador(bd_.host + "|" + usuario + "|" + clave + "|" +
                           std::to_string(bd_.puerto) + "|" + kEmpresa + "|||" +
                           kHistorica + "||||&|150|&" + resto);
+  }
+
+  // The demo company's employee list with a monitor file, so that the page
+  // records its audit row and mails the notice through the demo's s-nail
+  // template, under the web server's environment (no locale).
+  static std::string lista_demo() {
+    return como_navegador(bd_.host + "|" + kUsuarioDemo + "|" + kClave + "|" +
+                          std::to_string(bd_.puerto) + "|" + kDemo + "|||" +
+                          kDemo +
+                          "_hist||||&|150|&Q01&2024Q0101&1|||monitor.txt|&");
   }
 
   // The page at `ruta` as headless Chromium built it from what the server
@@ -430,6 +444,57 @@ TEST_F(ServidorWeb, ElNavegadorMuestraLoQueSeEscribio) {
                              "ez"})
     EXPECT_NE(recibos.find(nombre), std::string::npos) << nombre << recibos;
   EXPECT_NE(recibos.find("Recibos: 12, enviados: 0"), std::string::npos);
+}
+
+// Mail goes out from the page (s-nail used to find no UTF-8 locale there).
+// Two loads at once, in the same second as like as not: both are recorded,
+// the second in the next free second, and neither page shows SQL. No
+// process's argument list shows the mail password meanwhile.
+TEST_F(ServidorWeb, CorreoDesdeLaPaginaYRecargasSimultaneas) {
+  VigiaDeOrdenes vigia(kClaveCorreo, "s-nail");
+  Respuesta r[2];
+  std::thread otra([&] { r[1] = pedir(lista_demo()); });
+  r[0] = pedir(lista_demo());
+  otra.join();
+  ASSERT_FALSE(sumidero_->correo(2).empty());
+  vigia.detener();
+  for (const Respuesta& x : r) {
+    EXPECT_EQ(x.estado, "HTTP/1.0 200 OK");
+    EXPECT_NE(x.cabeceras.find("content-type: text/html"), std::string::npos);
+    EXPECT_EQ(x.cuerpo.rfind(kDocumento + "<table>", 0), 0u) << x.cuerpo;
+    for (const char* nunca : {"ERROR", "AVISO", "insert", "Duplicate"})
+      EXPECT_EQ(x.cuerpo.find(nunca), std::string::npos) << x.cuerpo;
+  }
+  EXPECT_EQ(filas_bitacora(kAjustesDemo).size(), 2u);
+  for (int n : {1, 2})
+    EXPECT_EQ(leer_archivo(sumidero_->correo(n) + "/asunto"),
+              "Lista de empleados");
+  EXPECT_EQ(sumidero_->recibidos(), 2);
+  EXPECT_GT(vigia.vistos(), 0);
+  EXPECT_TRUE(vigia.con_secreto().empty()) << vigia.con_secreto()[0];
+}
+
+// Whatever the agent prints stays out of the response: the page keeps its
+// header and shows only the numbered notice that the mail failed.
+TEST_F(ServidorWeb, LaSalidaDelAgenteNoLlegaALaPagina) {
+  ASSERT_EQ(
+      ejecutar_admin("update " + sql_tabla(kAjustesDemo, "01_11_id_empresa") +
+                     " set CORREO_AGENTE = " +
+                     sql_literal("echo '<script>alert(1)</script>'; "
+                                 "echo 'Agente-dice' >&2; exit 3 "
+                                 "$servidor")),
+      "");
+  const Respuesta r = pedir(lista_demo());
+  EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
+  EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
+      << r.cabeceras;
+  EXPECT_EQ(r.cuerpo.rfind(kDocumento, 0), 0u) << r.cuerpo;
+  EXPECT_NE(r.cuerpo.find("AVISO :::: No fue posible enviar correo de fin de "
+                          "proceso al administrador, error: 3"),
+            std::string::npos)
+      << r.cuerpo;
+  for (const char* nunca : {"script", "alert", "Agente-dice"})
+    EXPECT_EQ(r.cuerpo.find(nunca), std::string::npos) << r.cuerpo;
 }
 
 // The same program from the command line: one '|'-terminated line per

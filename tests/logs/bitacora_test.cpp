@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@ AjustesEmpresa ajustes_s_nail(const Sumidero& sumidero) {
   a.puerto = sumidero.puerto();
   a.usuario = "envios";
   a.password = "clave-envios";
+  a.remitente = "nomina@empresa.test";
+  a.correo = "admin@empresa.test";
+  return a;
+}
+
+// Settings whose agent is a shell line of the test's, for the
+// administrator admin@empresa.test.
+AjustesEmpresa ajustes_con_agente(const std::string& agente) {
+  AjustesEmpresa a;
+  a.agente = agente;
+  a.servidor = a.puerto = a.usuario = a.password = "x";
   a.remitente = "nomina@empresa.test";
   a.correo = "admin@empresa.test";
   return a;
@@ -141,43 +153,83 @@ TEST_F(Bitacora, FormaCgiYNombreDeLaBase) {
   EXPECT_EQ(filas[0][4], "nomina_cgi");
 }
 
-// The key is user, date and time: a second row in the same second is
-// refused, reported, and no mail goes out for it.
-TEST_F(Bitacora, DosLlamadasEnElMismoSegundo) {
+// The key is user, date and time: a row whose second is taken takes the
+// next free one, across midnight and the year too, and the notice carries
+// the time the row got. Runs in one second (a fixed clock) all succeed.
+std::tm ultimo_segundo() { return momento(2024, 12, 31, 23, 59, 58); }
+
+TEST_F(Bitacora, ElSegundoOcupadoPasaAlSiguienteLibre) {
   const std::string cuenta = dir_.ruta() + "/cuenta";
-  AjustesEmpresa a;
-  a.agente = "echo $servidor >> " + cuenta;
-  a.servidor = a.puerto = a.usuario = a.password = "x";
-  a.remitente = "nomina@empresa.test";
-  a.correo = "admin@empresa.test";
-  ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), a), "");
-  for (int intento = 0; intento < 5; ++intento) {
-    ASSERT_EQ(crear_bd_ajustes(ajustes_de_la_prueba()), "");
-    ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), a), "");
-    unlink(cuenta.c_str());
-    Hijo h = en_hijo([] {
-      const std::string antes = CL004_FECHAS::hoy('H');
-      const int primera = bitacora("Cierre", "uno", "p", 1);
-      const int segunda = bitacora("Cierre", "dos", "p", 1);
-      if (CL004_FECHAS::hoy('H') != antes) return 9;  // crossed a second
-      return primera * 2 + segunda;
-    });
-    if (h.estado == 9) continue;
-    EXPECT_EQ(h.estado, 1);  // first 0, second 1
-    EXPECT_EQ(h.salida.rfind(std::string(kCabecera) +
-                                 "300: ERROR -> bitacora() :: Actualiza "
-                                 "bitacora :: No es posible ejecutar la "
-                                 "instruccion: [ insert into `" +
-                                 ajustes_de_la_prueba() + "`.",
-                             0),
-              0u)
-        << h.salida;
-    EXPECT_NE(h.salida.find("Duplicate entry"), std::string::npos) << h.salida;
-    EXPECT_EQ(filas_bitacora(ajustes_de_la_prueba()).size(), 1u);
-    EXPECT_EQ(leer_archivo(cuenta), "x\n");
-    return;
+  ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(),
+                          ajustes_con_agente("echo $cuerpo >> " + cuenta)),
+            "");
+  Hijo h = en_hijo([] {
+    RelojFijo r(ultimo_segundo);
+    int fallos = 0;
+    for (const char* d : {"uno", "dos", "tres"})
+      fallos += bitacora("Cierre", d, "p", 1);
+    return fallos;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+  const auto filas = filas_bitacora(ajustes_de_la_prueba());
+  ASSERT_EQ(filas.size(), 3u);
+  const char* const esperadas[3][3] = {{"2024-12-31", "23:59:58", "uno"},
+                                       {"2024-12-31", "23:59:59", "dos"},
+                                       {"2025-01-01", "00:00:00", "tres"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(filas[i][1], esperadas[i][0]);
+    EXPECT_EQ(filas[i][2], esperadas[i][1]);
+    EXPECT_EQ(filas[i][6], esperadas[i][2]);
   }
-  FAIL() << "no two calls fell in the same second";
+  const std::string avisos = leer_archivo(cuenta);
+  EXPECT_NE(avisos.find(":::: tres :::: Usuario: " + sgbd.usuario +
+                        ", Fecha: 2025-01-01, Hora: 00:00:00"),
+            std::string::npos)
+      << avisos;
+}
+
+// The search is bounded: with the next 60 seconds taken the call fails.
+// Its message (which may reach a page) shows the server's text but never
+// the statement, which goes to standard error only; no mail goes out.
+TEST_F(Bitacora, SinSegundoLibreNiInstruccionEnElMensaje) {
+  const std::string cuenta = dir_.ruta() + "/cuenta";
+  ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(),
+                          ajustes_con_agente("echo $servidor >> " + cuenta)),
+            "");
+  Hijo h = en_hijo([] {
+    RelojFijo r(ultimo_segundo);
+    for (int i = 0; i < 60; ++i)
+      if (bitacora("Cierre", "lleno", "p", 0) != 0) return 2;
+    return bitacora("Cierre", "de mas", "p", 1);
+  });
+  EXPECT_EQ(h.estado, 1);
+  EXPECT_EQ(h.salida, std::string(kCabecera) +
+                          "300: ERROR -> bitacora() :: Actualiza bitacora :: "
+                          "No es posible registrar el movimiento   >>   "
+                          "Mensaje del SGBD: Duplicate entry '" +
+                          sgbd.usuario +
+                          "-2025-01-01-00:00:57' for key 'PRIMARY'\n");
+  EXPECT_NE(h.errores.find("insert into"), std::string::npos) << h.errores;
+  EXPECT_EQ(filas_bitacora(ajustes_de_la_prueba()).size(), 60u);
+  EXPECT_EQ(leer_archivo(cuenta), "");
+
+  // Any other refusal: the server's text, no statement, and nothing retried.
+  Hijo otro = en_hijo([] {
+    bd.nombre = "qelvar_t7_sin_ajustes";
+    return bitacora("Cierre", "uno", "p", 0);
+  });
+  EXPECT_EQ(otro.estado, 1);
+  EXPECT_EQ(otro.salida.rfind(std::string(kCabecera) +
+                                  "300: ERROR -> bitacora() :: Actualiza "
+                                  "bitacora :: No es posible registrar el "
+                                  "movimiento   >>   Mensaje del SGBD: ",
+                              0),
+            0u)
+      << otro.salida;
+  EXPECT_EQ(otro.salida.find("insert"), std::string::npos) << otro.salida;
+  EXPECT_EQ(std::count(otro.errores.begin(), otro.errores.end(), '\n'), 1)
+      << otro.errores;
 }
 
 TEST_F(Bitacora, SinConexionNoEscribeNiMuestraLaClave) {
@@ -200,7 +252,8 @@ TEST_F(Bitacora, SinConexionNoEscribeNiMuestraLaClave) {
 // The end-of-process notice goes to the company's CORREO through the real
 // agent and arrives with exactly the expected text.
 TEST_F(Bitacora, AvisoPorCorreoAlAdministrador) {
-  Sumidero sumidero;
+  // The sink takes only this login: the message's arrival proves it.
+  Sumidero sumidero("envios", "cl'ave\"$x");
   ASSERT_TRUE(sumidero.activo());
   AjustesEmpresa a = ajustes_s_nail(sumidero);
   a.password = "cl'ave\"$x";
@@ -217,7 +270,7 @@ TEST_F(Bitacora, AvisoPorCorreoAlAdministrador) {
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(leer_archivo(m + "/destinatarios"), "admin@empresa.test\n");
   EXPECT_EQ(leer_archivo(m + "/remitente"), "nomina@empresa.test");
-  EXPECT_EQ(leer_archivo(m + "/password"), "cl'ave\"$x");
+  EXPECT_EQ(leer_archivo(m + "/usuario"), "envios");
   EXPECT_EQ(leer_archivo(m + "/asunto"), movimiento);
   EXPECT_EQ(leer_archivo(m + "/cuerpo"),
             "Se ejecuto el proceso: " + movimiento + " :::: " + descripcion +
@@ -227,18 +280,19 @@ TEST_F(Bitacora, AvisoPorCorreoAlAdministrador) {
   EXPECT_NE(access(f.c_str(), F_OK), 0);
 }
 
+// A failed notice is an AVISO on standard output; what the agent said goes
+// to standard error, never to standard output.
 TEST_F(Bitacora, CorreoFallidoDaAvisoYCorreoSinConfigurarNo) {
-  AjustesEmpresa a;
-  a.agente = "exit 3 $servidor";
-  a.servidor = a.puerto = a.usuario = a.password = "x";
-  a.remitente = "nomina@empresa.test";
-  a.correo = "admin@empresa.test";
+  AjustesEmpresa a = ajustes_con_agente(
+      "echo '<b>salida</b>'; echo 'agente: sin servidor' >&2; exit 3 $servidor");
   ASSERT_EQ(poner_ajustes(ajustes_de_la_prueba(), a), "");
   Hijo h = llamar("Cierre", "uno", 1);
   EXPECT_EQ(h.estado, 0);
   EXPECT_EQ(h.salida, std::string(kCabecera) +
                           " \nAVISO :::: No fue posible enviar correo de fin "
                           "de proceso al administrador, error: 3\n \n");
+  EXPECT_NE(h.errores.find("agente: sin servidor"), std::string::npos)
+      << h.errores;
 
   // Mail not configured (1004): silence, and the row is still written.
   a.servidor = "";

@@ -4,13 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "nomina/context/contexto.h"
+#include "nomina/database/sql.h"
 #include "support/ajustes_prueba.h"
 #include "support/hijo.h"
+#include "support/servidor_prueba.h"
 #include "support/sumidero.h"
 #include "support/temporal.h"
 
@@ -19,6 +24,15 @@ namespace {
 using Args = std::vector<std::string>;
 
 bool existe(const std::string& ruta) { return access(ruta.c_str(), F_OK) == 0; }
+
+// Whether any file below `dir` holds `texto`.
+bool algun_archivo_contiene(const std::string& dir, const std::string& texto) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file() &&
+        leer_archivo(e.path().string()).find(texto) != std::string::npos)
+      return true;
+  return false;
+}
 
 // Mode 0 with the recording agent, which sends nothing.
 class CorreoRegistrado : public ::testing::Test {
@@ -245,23 +259,129 @@ TEST_F(CorreoRegistrado, ValoresVaciosDan1004SinEjecutarNada) {
   EXPECT_TRUE(existe(trampa()));
 }
 
-// The result is the agent's exit code, 128 + the signal when it is killed.
+// The result is the agent's exit code, 128 + the signal when it is killed,
+// and the fate follows from it: a killed agent may have sent the message.
 TEST(Correo, DevuelveElEstadoDelAgente) {
   const struct {
     const char* agente;
     int estado;
+    DestinoEnvio destino;
   } casos[] = {
-      {"true $servidor", 0},
-      {"exit 3 $servidor", 3},
-      {"sh -c 'exit 200' $servidor", 200},
-      {"kill -9 $$ $servidor", 137},
-      {"/no/existe/agente $servidor 2>/dev/null", 127},
+      {"true $servidor", 0, DestinoEnvio::kEnviado},
+      {"exit 3 $servidor", 3, DestinoEnvio::kFallido},
+      {"sh -c 'exit 200' $servidor", 200, DestinoEnvio::kFallido},
+      {"kill -9 $$ $servidor", 137, DestinoEnvio::kIncierto},
+      {"sh -c 'kill -15 $$' $servidor", 143, DestinoEnvio::kIncierto},
+      {"/no/existe/agente $servidor", 127, DestinoEnvio::kFallido},
+      {"", 1004, DestinoEnvio::kFallido},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.agente);
-    EXPECT_EQ(correo(0, c.agente, "s", "p", "u", "w", "r", "d", "", "", "", ""),
-              c.estado);
+    est_envio_resultado r;
+    EXPECT_EQ(
+        correo(0, c.agente, "s", "p", "u", "w", "r", "d", "", "", "", "", &r),
+        c.estado);
+    EXPECT_EQ(r.estado, c.estado);
+    EXPECT_EQ(r.destino, c.destino);
+    EXPECT_FALSE(r.vencido);
   }
+}
+
+// What the agent writes is captured for the caller and never reaches this
+// process's standard output (under a web server, the page).
+TEST(Correo, LaSalidaDelAgenteNoLlegaALaSalidaEstandar) {
+  Hijo h = en_hijo([] {
+    est_envio_resultado r;
+    const int c = correo(0,
+                         "echo '<script>alert(1)</script>' $servidor; "
+                         "echo 'fallo del agente' >&2; exit 2",
+                         "s", "p", "u", "w", "r", "d", "", "", "", "", &r);
+    return c == 2 && r.salida == "<script>alert(1)</script> s\n" &&
+                   r.errores == "fallo del agente\n" &&
+                   r.destino == DestinoEnvio::kFallido
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+  EXPECT_EQ(h.errores, "");
+}
+
+// The agent always runs in a UTF-8 locale: the caller's when it is one this
+// machine has, C.UTF-8 otherwise (cron, a web server and env -i set none).
+// The password reaches it in its environment, whatever the caller had
+// there under that name.
+TEST(Correo, EntornoDelAgente) {
+  const struct {
+    std::vector<std::string> entorno;  // the caller's, besides PATH
+    const char* lc_all;                // what the agent sees
+  } casos[] = {
+      {{}, "C.UTF-8"},
+      {{"LC_ALL=C"}, "C.UTF-8"},
+      {{"LANG=POSIX"}, "C.UTF-8"},
+      {{"LC_ALL=xx_YY.UTF-8"}, "C.UTF-8"},  // not on this machine
+      {{"LANG=C.UTF-8", "LC_CTYPE=C"}, "C.UTF-8"},
+      {{"LANG=C.UTF-8"}, ""},  // already UTF-8: left alone
+      {{"LC_ALL=C.UTF-8"}, "C.UTF-8"},
+      {{"LC_ALL=", "LC_CTYPE=C.utf8"}, ""},
+      {{"NOMINA_CORREO_PASSWORD=de-otro"}, "C.UTF-8"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.entorno.empty() ? "(vacio)" : c.entorno[0]);
+    const std::string ruta = getenv("PATH");
+    Hijo h = en_hijo([&] {
+      clearenv();
+      setenv("PATH", ruta.c_str(), 1);
+      for (const std::string& e : c.entorno)
+        putenv(const_cast<char*>(e.c_str()));
+      est_envio_resultado r;
+      correo(0,
+             "printf '%s|%s|' \"${LC_ALL-}\" \"$NOMINA_CORREO_PASSWORD\"; "
+             "printf %s $servidor",
+             "s", "p", "u", "cl'ave $x", "r", "d", "", "", "", "", &r);
+      std::fputs(r.salida.c_str(), stderr);
+      return r.estado;
+    });
+    EXPECT_EQ(h.estado, 0);
+    EXPECT_EQ(h.errores, std::string(c.lc_all) + "|cl'ave $x|s");
+    EXPECT_EQ(h.salida, "");
+  }
+}
+
+TEST(Correo, LimiteDeTiempo) {
+  const struct {
+    const char* valor;  // NOMINA_CORREO_SEGUNDOS, nullptr: not set
+    unsigned int segundos;
+  } casos[] = {
+      {nullptr, 120}, {"", 120},
+      {"0", 120},     {"-5", 120},
+      {" 5", 120},    {"5s", 120},
+      {"86401", 120}, {"99999999999999999999", 120},
+      {"1", 1},       {"86400", 86400},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.valor == nullptr ? "(none)" : c.valor);
+    if (c.valor == nullptr)
+      unsetenv("NOMINA_CORREO_SEGUNDOS");
+    else
+      setenv("NOMINA_CORREO_SEGUNDOS", c.valor, 1);
+    EXPECT_EQ(segundos_correo(), c.segundos);
+  }
+  // A hung agent is killed at its limit, with what it started; its fate is
+  // unknown (it may have sent the message).
+  setenv("NOMINA_CORREO_SEGUNDOS", "1", 1);
+  const auto inicio = std::chrono::steady_clock::now();
+  est_envio_resultado r;
+  const int c = correo(0, "sleep 30 & sleep 30; true $servidor", "s", "p", "u",
+                       "w", "r", "d", "", "", "", "", &r);
+  const double tardo =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio)
+          .count();
+  unsetenv("NOMINA_CORREO_SEGUNDOS");
+  EXPECT_EQ(c, 128 + 15);
+  EXPECT_TRUE(r.vencido);
+  EXPECT_EQ(r.destino, DestinoEnvio::kIncierto);
+  EXPECT_LT(tardo, 4.0);
 }
 
 // Mode 0 with real agents and the SMTP sink.
@@ -282,8 +402,8 @@ class CorreoEnviado : public ::testing::Test {
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(leer_archivo(m + "/remitente"), "nomina@empresa.test");
     EXPECT_EQ(leer_archivo(m + "/destinatarios"), "rh@empresa.test\n");
+    // The sink accepts only the right login: the message proves it.
     EXPECT_EQ(leer_archivo(m + "/usuario"), "envios");
-    EXPECT_EQ(leer_archivo(m + "/password"), "s3cr'et $x \"y\"");
     EXPECT_EQ(leer_archivo(m + "/asunto"), asunto);
     EXPECT_EQ(leer_archivo(m + "/cuerpo"), cuerpo + "\n");
     for (const std::string& a : {adjunto1_, adjunto2_}) {
@@ -295,17 +415,25 @@ class CorreoEnviado : public ::testing::Test {
         EXPECT_EQ(leer_archivo(m + "/adjuntos" + nombre), leer_archivo(a));
       }
     }
+    // The whole message as sent, headers and MIME parts, for a mail client.
+    const std::string eml = leer_archivo(sumidero_.eml(n));
+    EXPECT_NE(eml.find("\r\nTo: rh@empresa.test\r\n"), std::string::npos)
+        << eml;
+    EXPECT_NE(eml.find("\r\n\r\n"), std::string::npos);
+    EXPECT_FALSE(algun_archivo_contiene(sumidero_.directorio(), kClave));
   }
+
+  static constexpr char kClave[] = "s3cr'et $x \"y\"";
 
   int enviar(const std::string& agente, const std::string& asunto,
              const std::string& cuerpo, const std::string& archivo1,
              const std::string& archivo2) {
-    return correo(0, agente, "127.0.0.1", sumidero_.puerto(), "envios",
-                  "s3cr'et $x \"y\"", "nomina@empresa.test", "rh@empresa.test",
-                  asunto, cuerpo, archivo1, archivo2);
+    return correo(0, agente, "127.0.0.1", sumidero_.puerto(), "envios", kClave,
+                  "nomina@empresa.test", "rh@empresa.test", asunto, cuerpo,
+                  archivo1, archivo2);
   }
 
-  Sumidero sumidero_;
+  Sumidero sumidero_{"envios", kClave};
   DirectorioTemporal dir_;
   std::string adjunto1_, adjunto2_;
 };
@@ -333,6 +461,67 @@ TEST_F(CorreoEnviado, SNailConCeroUnoYDosAdjuntos) {
   }
   EXPECT_EQ(sumidero_.recibidos(), 3);
   EXPECT_FALSE(existe(f));
+}
+
+// The template written before, with $password on the agent's command line
+// and its obsolete variables, still sends; the warnings it earns come back
+// to the caller, never to standard output. The current one earns none.
+// A wrong password is refused by the server and nothing arrives.
+TEST_F(CorreoEnviado, PlantillaAnteriorYClaveErronea) {
+  Hijo h = en_hijo([&] {
+    est_envio_resultado anterior, actual;
+    const int a =
+        correo(0, plantilla_s_nail_anterior(), "127.0.0.1", sumidero_.puerto(),
+               "envios", kClave, "nomina@empresa.test", "rh@empresa.test",
+               "Asunto", "Cuerpo", "", "", &anterior);
+    const int b =
+        correo(0, plantilla_s_nail(), "127.0.0.1", sumidero_.puerto(), "envios",
+               kClave, "nomina@empresa.test", "rh@empresa.test", "Asunto",
+               "Cuerpo", "", "", &actual);
+    std::fprintf(stderr, "%d|%d|%s|%s", a, b, anterior.errores.c_str(),
+                 actual.errores.c_str());
+    return 0;
+  });
+  EXPECT_EQ(h.salida, "");
+  EXPECT_EQ(h.errores.rfind("0|0|", 0), 0u) << h.errores;
+  EXPECT_NE(h.errores.find("smtp-auth-password"), std::string::npos)
+      << h.errores;
+  EXPECT_EQ(h.errores.back(), '|') << h.errores;  // nothing from the new one
+  revisar(1, "Asunto", "Cuerpo", {});
+  revisar(2, "Asunto", "Cuerpo", {});
+
+  est_envio_resultado r;
+  EXPECT_NE(correo(0, plantilla_s_nail(), "127.0.0.1", sumidero_.puerto(),
+                   "envios", "otra", "nomina@empresa.test", "rh@empresa.test",
+                   "Asunto", "Cuerpo", "", "", &r),
+            0);
+  EXPECT_EQ(r.destino, DestinoEnvio::kFallido);
+  EXPECT_EQ(sumidero_.recibidos(), 2);
+}
+
+// Under env -i (as cron or a web server start it) the agent still finds a
+// UTF-8 locale: without one s-nail refused every message with "Cannot find
+// a usable character set".
+TEST_F(CorreoEnviado, SinEntornoTambienEnvia) {
+  const std::string ruta = getenv("PATH");
+  Hijo h = en_hijo([&] {
+    clearenv();
+    setenv("PATH", ruta.c_str(), 1);
+    return enviar(plantilla_s_nail(),
+                  "Recibo de n\xC3\xB3"
+                  "mina",
+                  "Ma\xC3\xB1"
+                  "ana",
+                  adjunto1_, "");
+  });
+  EXPECT_EQ(h.estado, 0);
+  EXPECT_EQ(h.salida, "");
+  revisar(1,
+          "Recibo de n\xC3\xB3"
+          "mina",
+          "Ma\xC3\xB1"
+          "ana",
+          {adjunto1_});
 }
 
 TEST_F(CorreoEnviado, AgenteDeListaConCeroUnoYDosAdjuntos) {
@@ -440,9 +629,17 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
       {"no row", [] {}, 1003, ""},
       {"no settings database", [] { bd.nombre = "qelvar_t7_sin_ajustes"; },
        1002,
-       "400: ERROR -> correo() :: Busca "
-       "referencia empresa :: No es posible ejecutar la instruccion: "
-       "[ select * from `zd_t7_sin_ajustes`.`01_11_id_empresa` ]"},
+       "400: ERROR -> correo() :: Busca referencia empresa :: No es posible "
+       "leer los ajustes de la empresa   >>   Mensaje del SGBD: "},
+      // Which row is the company's cannot be told: none is read.
+      {"two rows",
+       [] {
+         ejecutar_admin("insert into " +
+                        sql_tabla(ajustes_de_la_prueba(), "01_11_id_empresa") +
+                        " (ID_EMPRESA) values (7), (8)");
+       },
+       1002,
+       "400: ERROR -> correo() :: Busca referencia empresa :: Hay 2 filas en "},
       {"no session",
        [] {
          sgbd.puerto = std::stoi(puerto_cerrado());
@@ -469,6 +666,9 @@ TEST_F(CorreoModo1, CodigosDeLaBaseDeDatos) {
       EXPECT_EQ(h.salida.rfind(c.salida, 0), 0u) << h.salida;
     }
     EXPECT_EQ(h.salida.find("Secreto-t7-701"), std::string::npos);
+    // No statement text in a message that may reach a page: it goes to
+    // standard error.
+    EXPECT_EQ(h.salida.find("select"), std::string::npos) << h.salida;
   }
 }
 

@@ -1,15 +1,26 @@
 #!/usr/bin/python3
-"""SMTP sink for the mail tests: accepts every message on 127.0.0.1 and
-stores what arrived, one directory per message, so that a test can compare
-sender, recipients, subject, body and attachments byte for byte.
+"""SMTP sink for the mail tests and the demo: accepts messages on 127.0.0.1
+and stores each one whole, so that a test can compare sender, recipients,
+subject, body and attachments byte for byte and a person can open it in a
+mail client.
 
-    sumidero_smtp.py DIRECTORIO
+    [SUMIDERO_USUARIO=U SUMIDERO_PASSWORD=W] sumidero_smtp.py DIRECTORIO
 
 Listens on a free port of 127.0.0.1 and writes its number to
-DIRECTORIO/puerto once it accepts connections. Message N goes to
-DIRECTORIO/correo_N/: remitente, destinatarios (one per line), usuario and
-password (when the client authenticated), asunto, cuerpo, and
-adjuntos/<file name> for each attachment. Runs until SIGTERM.
+DIRECTORIO/puerto once it accepts connections. Message N is stored as
+DIRECTORIO/correo_N.eml, the message exactly as the client sent it (lines
+end in CRLF, as on the wire), and DIRECTORIO/correo_N/ with its parts:
+remitente, destinatarios (one per line), usuario (the login name, when the
+client authenticated), asunto, cuerpo, and adjuntos/<file name> for each
+attachment (a second attachment of the same name as "<name> (2)", and so
+on; a message the parser cannot read has a file "error" instead of its
+parts). correo_N.eml is in place before correo_N/ appears.
+
+Without SUMIDERO_PASSWORD every login is accepted; with it (and
+SUMIDERO_USUARIO, when set) only that login is, any other is refused with
+535 and its message never arrives. The credentials come through the
+environment, never the command line, and a password is never written to
+disk. Runs until SIGTERM.
 """
 import asyncio
 import email
@@ -20,6 +31,23 @@ import sys
 import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def guardar_partes(crudo, escribir, temporal):
+    # Lines end in CRLF on the wire; the part files hold them as LF.
+    datos = crudo.replace(b"\r\n", b"\n")
+    mensaje = email.message_from_bytes(datos, policy=email.policy.default)
+    escribir("asunto", str(mensaje.get("subject", "")))
+    cuerpo = mensaje.get_body(preferencelist=("plain",))
+    escribir("cuerpo", cuerpo.get_content() if cuerpo is not None else "")
+    for adjunto in mensaje.iter_attachments():
+        nombre = os.path.basename(adjunto.get_filename() or "sin_nombre")
+        base, n = nombre, 1
+        while os.path.exists(os.path.join(temporal, "adjuntos", nombre)):
+            n += 1
+            nombre = "%s (%d)" % (base, n)
+        escribir(os.path.join("adjuntos", nombre),
+                 adjunto.get_payload(decode=True) or b"")
 
 
 class Guardar:
@@ -39,28 +67,35 @@ class Guardar:
             with open(os.path.join(temporal, nombre), "wb") as f:
                 f.write(datos)
 
+        crudo = envelope.original_content
+        with open(destino + ".eml.parcial", "wb") as f:
+            f.write(crudo)
+        os.rename(destino + ".eml.parcial", destino + ".eml")
+
         escribir("remitente", envelope.mail_from or "")
         escribir("destinatarios", "".join(d + "\n" for d in envelope.rcpt_tos))
         credencial = session.auth_data
         if isinstance(credencial, LoginPassword):
             escribir("usuario", credencial.login)
-            escribir("password", credencial.password)
-        # Lines end in CRLF on the wire; the files hold them as LF.
-        datos = envelope.original_content.replace(b"\r\n", b"\n")
-        mensaje = email.message_from_bytes(datos, policy=email.policy.default)
-        escribir("asunto", str(mensaje.get("subject", "")))
-        cuerpo = mensaje.get_body(preferencelist=("plain",))
-        escribir("cuerpo", cuerpo.get_content() if cuerpo is not None else "")
-        for adjunto in mensaje.iter_attachments():
-            nombre = os.path.basename(adjunto.get_filename() or "sin_nombre")
-            escribir(os.path.join("adjuntos", nombre),
-                     adjunto.get_payload(decode=True) or b"")
+        try:
+            guardar_partes(crudo, escribir, temporal)
+        except Exception as error:  # the raw message is kept all the same
+            escribir("error", "%s: %s\n" % (type(error).__name__, error))
         os.rename(temporal, destino)
         return "250 OK"
 
 
 def autenticar(server, session, envelope, mechanism, auth_data):
-    # Every login is accepted; the sink only records what was given.
+    # Without an expected password every login is accepted; the sink only
+    # records the login name.
+    usuario = os.environ.get("SUMIDERO_USUARIO")
+    password = os.environ.get("SUMIDERO_PASSWORD")
+    if password is not None:
+        if (not isinstance(auth_data, LoginPassword)
+                or auth_data.password != os.fsencode(password)
+                or (usuario is not None
+                    and auth_data.login != os.fsencode(usuario))):
+            return AuthResult(success=False, handled=False)
     return AuthResult(success=True, auth_data=auth_data)
 
 

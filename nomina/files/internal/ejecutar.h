@@ -1,5 +1,6 @@
-// The process seam: what ejecutar_programa does, replaceable by a test that
-// must drive a caller's error paths. Not installed; programs never use it.
+// The process seams: what ejecutar_programa and ejecutar_supervisado do,
+// replaceable by a test that must drive a caller's error paths. Not
+// installed; programs never use them.
 //
 //   auto previo = nomina::detail::sustituir_ejecutar_programa(
 //       [](const std::vector<std::string>&, const std::string&) { return -1;
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "nomina/files/ejecutar.h"
+
 namespace nomina::detail {
 
 // Called with ejecutar_programa's own arguments; its result is returned
@@ -24,6 +27,14 @@ using ejecutor_programa = int (*)(const std::vector<std::string>& argumentos,
                                   const std::string& salida);
 
 ejecutor_programa sustituir_ejecutar_programa(ejecutor_programa sustituto);
+
+// Called with ejecutar_supervisado's own argument; its result is returned
+// instead of starting anything.
+using ejecutor_supervisado =
+    est_ejecucion_resultado (*)(const est_ejecucion& orden);
+
+ejecutor_supervisado sustituir_ejecutar_supervisado(
+    ejecutor_supervisado sustituto);
 
 }  // namespace nomina::detail
 

@@ -271,6 +271,8 @@ std::string valores_empleado(CL005_BD_MYSQL& s, int i) {
          s.literal(materno) + ", " + s.literal(nombre) + ", " +
          s.literal(i % 2 == 0 ? "F" : "M") + ", " +
          s.literal("DEMO" + cifras(i, 6) + "XX0") + ", " +
+         s.literal("DEMO" + cifras(i, 6) + "HDFXXX0" + std::to_string(i % 10)) +
+         ", " + s.literal("9" + cifras(i, 10)) + ", " +
          s.literal(i % 3 == 0 ? "B" : "A") + ", 'N', " +
          s.literal("10 Ventas y cobranza") + ", " +
          s.literal("200 Auxiliar administrativo") + ", " + importe(sueldo) +
@@ -371,7 +373,8 @@ bool sembrar(CL005_BD_MYSQL& s, const Opciones& o) {
   // in batches so that a thousand employees take a few statements.
   const std::string columnas =
       " (ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE, SEXO, RFC, "
-      "CLASIFICADOR, BAJA, AREA, PUESTO, SUELDO_ACTUAL, CORREOS) values ";
+      "CURP, SEGURIDAD_SOCIAL, CLASIFICADOR, BAJA, AREA, PUESTO, "
+      "SUELDO_ACTUAL, CORREOS) values ";
   const std::string movimientos =
       " (ID_EMPLEADO, ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO, "
       "DESCRIPCION, IMPORTE) values ";

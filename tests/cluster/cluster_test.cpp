@@ -127,7 +127,7 @@ TEST(Galera, LosProgramasLeenEnElNodo2LoEscritoEnElNodo1) {
   const Hijo recibos = ejecutar(
       {NOMINA_RECIBOS, conexion, "|150|", "2024Q0101", "1|recibos.txt||"});
   EXPECT_EQ(recibos.estado, 0) << recibos.salida;
-  EXPECT_NE(recibos.salida.find("Recibos: 12, enviados: 12\n"),
+  EXPECT_NE(recibos.salida.find("Recibos: 12, enviados: 12, "),
             std::string::npos)
       << recibos.salida;
   EXPECT_FALSE(sumidero.correo(13).empty());  // 12 payslips and the notice

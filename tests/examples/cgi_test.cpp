@@ -426,7 +426,7 @@ TEST_F(ServidorWeb, ElNavegadorMuestraLoQueSeEscribio) {
       << imagen;
   EXPECT_EQ(imagen.find("<img"), std::string::npos) << imagen;
 
-  // The payslip run of the demo company, printed without mail.
+  // The payslip run of the demo company: a GET shows what a POST would do.
   const std::string recibos = en_el_navegador(
       "/recibos.nom?" +
       como_navegador(bd_.host + "|" + kUsuarioDemo + "|" + kClave + "|" +
@@ -434,16 +434,12 @@ TEST_F(ServidorWeb, ElNavegadorMuestraLoQueSeEscribio) {
                      "_hist||||&|150|&2024Q0101&1||0|&"));
   EXPECT_NE(recibos.find("<title>recibos_nomina</title>"), std::string::npos)
       << recibos;
-  for (const char* nombre : {"Juan Pe\xC3\xB1"
-                             "a",
-                             "Luc\xC3\xAD"
-                             "a Mu\xC3\xB1"
-                             "oz",
-                             "Ana Sof\xC3\xAD"
-                             "a Ord\xC3\xB3\xC3\xB1"
-                             "ez"})
-    EXPECT_NE(recibos.find(nombre), std::string::npos) << nombre << recibos;
-  EXPECT_NE(recibos.find("Recibos: 12, enviados: 0"), std::string::npos);
+  EXPECT_NE(recibos.find("Primera quincena de enero de 2024"),
+            std::string::npos)
+      << recibos;
+  EXPECT_NE(recibos.find("<li>Empleados: 12</li>"), std::string::npos);
+  EXPECT_NE(recibos.find("Ejecutar</button>"), std::string::npos);
+  EXPECT_EQ(sumidero_->recibidos(), 0);
 }
 
 // Mail goes out from the page (s-nail used to find no UTF-8 locale there).

@@ -216,7 +216,7 @@ TEST_F(Visitante, ElServidorDeLaInstalacionSirve) {
       web_->pedir("/recibos.nom?" + como_navegador(conexion(bd_.puerto) +
                                                    "&|150|&2024Q0101&1||0|&"));
   EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
-  EXPECT_NE(r.cuerpo.find("Recibos: 12, enviados: 0"), std::string::npos)
+  EXPECT_NE(r.cuerpo.find("<li>Empleados: 12</li>"), std::string::npos)
       << r.cuerpo;
 }
 
@@ -257,7 +257,7 @@ TEST_F(Visitante, LaFilaPlantadaNoSeLee) {
                                "DEMO|Empresa de demostracion|x|qelvar_emp001|" +
                                    kDemo + "|x|x|x|x|x|\n"));
   const RespuestaHttp con_archivo = web_->pedir(pagina);
-  EXPECT_NE(con_archivo.cuerpo.find("Recibos: 12, enviados: 0"),
+  EXPECT_NE(con_archivo.cuerpo.find("<li>Empleados: 12</li>"),
             std::string::npos)
       << con_archivo.cuerpo;
   EXPECT_FALSE(existe(ejecutado)) << "the planted template ran";

@@ -175,9 +175,13 @@ std::vector<std::string> entorno_agente(const std::string& password) {
   return entorno;
 }
 
+// An agent killed at the time limit is reported failed: its whole process
+// group was killed, so nothing of it sends afterwards, and a rerun sends the
+// message again. A signal from elsewhere may have left an agent of the group
+// running (or it may have sent before it died): its fate is unknown.
 DestinoEnvio destino_de(int estado, bool vencido) {
-  if (vencido || (estado > 128 && estado <= 128 + 64))
-    return DestinoEnvio::kIncierto;
+  if (vencido) return DestinoEnvio::kFallido;
+  if (estado > 128 && estado <= 128 + 64) return DestinoEnvio::kIncierto;
   return estado == 0 ? DestinoEnvio::kEnviado : DestinoEnvio::kFallido;
 }
 

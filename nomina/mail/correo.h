@@ -34,9 +34,11 @@
 enum class DestinoEnvio {
   kEnviado,  // the agent exited with 0
   kFallido,  // not sent: a non-zero exit, the agent could not be started,
-             // or nothing was run (a result of 1001 to 1004)
-  kIncierto  // the agent was killed by a signal or by the time limit (or
-             // its shell reported 128 + a signal): it may have sent it
+             // nothing was run (a result of 1001 to 1004), or it was killed
+             // at the time limit (with every process it started)
+  kIncierto  // the agent was killed by a signal that did not come from the
+             // time limit (or its shell reported 128 + a signal): it may
+             // have sent it
 };
 
 struct est_envio_resultado {

@@ -157,9 +157,9 @@ TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
   }
 }
 
-// An agent that hangs is stopped at the mail time limit; its mail is of
-// unknown fate, which a rerun does not send again unless told to.
-TEST(DiarioRecibos, AgenteColgadoYReenvio) {
+// An agent that hangs is stopped at the mail time limit, with everything it
+// started: its mail is not sent, and a rerun sends it.
+TEST(DiarioRecibos, AgenteColgadoSeReenvia) {
   Sumidero sumidero;
   ASSERT_TRUE(sumidero.activo());
   CompaniaRecibos c;
@@ -170,15 +170,43 @@ TEST(DiarioRecibos, AgenteColgadoYReenvio) {
   EXPECT_LT(Reloj::now() - antes, std::chrono::seconds(15));
   EXPECT_EQ(h.estado, 1) << h.salida;
   EXPECT_TRUE(
-      contiene(h.salida, "|correo incierto a empleado0001@demo.prueba|"))
+      contiene(h.salida, "|correo no enviado a empleado0001@demo.prueba|"))
       << h.salida;
   EXPECT_TRUE(contiene(h.salida, "el agente excedio el tiempo limite"))
+      << h.salida;
+  EXPECT_TRUE(contiene(h.salida, "inciertos: 0, fallidos: 2\n")) << h.salida;
+  EXPECT_EQ(sumidero.recibidos(), 0);
+
+  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
+                  "substring(CORREO_AGENTE, 11)"),
+            "");
+  h = c.correr("1|||");
+  EXPECT_EQ(h.estado, 0) << h.salida;
+  EXPECT_TRUE(contiene(h.salida, "enviados: 2,")) << h.salida;
+  EXPECT_EQ(sumidero.recibidos(), 2 + 1);  // the payslips and the notice
+}
+
+// An agent killed by a signal that is not the time limit may have sent its
+// mail: its fate is unknown, and a rerun does not send it again unless told
+// to.
+TEST(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
+  Sumidero sumidero;
+  ASSERT_TRUE(sumidero.activo());
+  CompaniaRecibos c;
+  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
+  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
+                  "concat('kill -9 $$; ', CORREO_AGENTE)"),
+            "");
+  Hijo h = c.correr("1|||");
+  EXPECT_EQ(h.estado, 1) << h.salida;
+  EXPECT_TRUE(
+      contiene(h.salida, "|correo incierto a empleado0001@demo.prueba|"))
       << h.salida;
   EXPECT_TRUE(contiene(h.salida, "inciertos: 2, fallidos: 0\n")) << h.salida;
   EXPECT_EQ(sumidero.recibidos(), 0);
 
   ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-                  "substring(CORREO_AGENTE, 11)"),
+                  "substring(CORREO_AGENTE, 13)"),
             "");
   h = c.correr("1|||");
   EXPECT_EQ(h.estado, 1) << h.salida;

@@ -367,8 +367,7 @@ TEST(Correo, LimiteDeTiempo) {
       setenv("NOMINA_CORREO_SEGUNDOS", c.valor, 1);
     EXPECT_EQ(segundos_correo(), c.segundos);
   }
-  // A hung agent is killed at its limit, with what it started; its fate is
-  // unknown (it may have sent the message).
+  // A hung agent is killed at its limit, with what it started: not sent.
   setenv("NOMINA_CORREO_SEGUNDOS", "1", 1);
   const auto inicio = std::chrono::steady_clock::now();
   est_envio_resultado r;
@@ -380,7 +379,7 @@ TEST(Correo, LimiteDeTiempo) {
   unsetenv("NOMINA_CORREO_SEGUNDOS");
   EXPECT_EQ(c, 128 + 15);
   EXPECT_TRUE(r.vencido);
-  EXPECT_EQ(r.destino, DestinoEnvio::kIncierto);
+  EXPECT_EQ(r.destino, DestinoEnvio::kFallido);
   EXPECT_LT(tardo, 4.0);
 }
 

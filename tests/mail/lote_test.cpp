@@ -127,7 +127,7 @@ TEST(CorreoLote, ColgadoMuertoFallidoYSinDestinatario) {
   for (const Aviso& a : avisos) por_indice[a.indice] = a.envio;
   const est_envio_resultado& colgado = por_indice[0];
   EXPECT_TRUE(colgado.vencido);
-  EXPECT_EQ(colgado.destino, DestinoEnvio::kIncierto);
+  EXPECT_EQ(colgado.destino, DestinoEnvio::kFallido);
   EXPECT_EQ(colgado.estado, 128 + 15);
   EXPECT_EQ(por_indice[1].destino, DestinoEnvio::kIncierto);
   EXPECT_EQ(por_indice[1].estado, 128 + 9);

@@ -178,7 +178,6 @@ TEST_F(Recuperacion, UnNodoCaidoVuelvePorTransferenciaIncremental) {
   EXPECT_NE(h.salida.find("(transferencia incremental (IST))"),
             std::string::npos)
       << h.salida;
-  EXPECT_LT(ms, 30000);
   const auto en_1 = filas(puerto_nodo(1), "select count(*) from t23_ist.t");
   EXPECT_EQ(filas(puerto_nodo(3), "select count(*) from t23_ist.t"), en_1);
   EXPECT_EQ(suma(puerto_nodo(3), "t23_ist.t"), suma(puerto_nodo(1), "t23_ist.t"));

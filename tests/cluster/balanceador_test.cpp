@@ -56,8 +56,8 @@ class Empresa {
         "do sleep 0.05; i=$((i + 1)); done\n");
     chmod(agente.c_str(), 0700);
     const Hijo demo = ejecutar(
-        {NOMINA_EMPRESA_DEMO, p.host, std::to_string(puerto_nodo(1)),
-         p.usuario, "--base", "t23_qelvar_" + base, "--usuario", "t23_operador",
+        {NOMINA_EMPRESA_DEMO, p.host, std::to_string(puerto_nodo(1)), p.usuario,
+         "--base", "t23_qelvar_" + base, "--usuario", "t23_operador",
          "--empleados", "12", "--temporales", dir_.ruta() + "/"},
         {"NOMINA_DEMO_ADMIN_CLAVE=" + p.password,
          std::string("NOMINA_DEMO_CLAVE=") + kClave});
@@ -76,9 +76,8 @@ class Empresa {
   bool listo() const { return listo_; }
   // The connection string through `servidor` and `puerto`.
   std::string conexion(const std::string& servidor, int puerto) const {
-    return servidor + "|t23_operador|" + kClave + "|" +
-           std::to_string(puerto) + "|t23_qelvar_" + base_ + "|||t23_qelvar_" +
-           base_ + "_hist||||";
+    return servidor + "|t23_operador|" + kClave + "|" + std::to_string(puerto) +
+           "|t23_qelvar_" + base_ + "|||t23_qelvar_" + base_ + "_hist||||";
   }
   // The payslip run's audit rows on node n: "rows|distinct seconds|".
   std::vector<std::string> bitacora(int n) const {
@@ -138,8 +137,8 @@ long long hasta_fuera(int n, long long desde) {
       return milisegundos() - desde;
     dormir(100);
   }
-  ADD_FAILURE() << "the balancer kept node " << n << " in service: "
-                << balanceador({"estado"}).salida;
+  ADD_FAILURE() << "the balancer kept node " << n
+                << " in service: " << balanceador({"estado"}).salida;
   return -1;
 }
 
@@ -210,8 +209,9 @@ TEST_F(Balanceador, LosProgramasSiguenConUnNodoMuertoCongeladoOAislado) {
     } else if (falla == Falla::kCongelado) {
       ASSERT_EQ(kill(pid_nodo(k), SIGSTOP), 0);
     } else {
-      ASSERT_EQ(como_raiz(k, "set global wsrep_provider_options = "
-                             "'gmcast.isolate=1'"),
+      ASSERT_EQ(como_raiz(k,
+                          "set global wsrep_provider_options = "
+                          "'gmcast.isolate=1'"),
                 "");
     }
     // A dead node refuses connections, and the balancer tries the next
@@ -250,8 +250,8 @@ TEST_F(Balanceador, LosProgramasSiguenConUnNodoMuertoCongeladoOAislado) {
       const long long antes = milisegundos();
       const Hijo l = lista(empresa.conexion(hosts, 0));
       std::cout << "medido: lista de servidores con el nodo " << k << " "
-                << nombre(falla) << " primero: estado " << l.estado
-                << " en " << seg(milisegundos() - antes) << ": " << l.salida;
+                << nombre(falla) << " primero: estado " << l.estado << " en "
+                << seg(milisegundos() - antes) << ": " << l.salida;
       EXPECT_EQ(l.estado, 1) << l.salida;
       EXPECT_NE(l.salida.find(falla == Falla::kCongelado
                                   ? "reading initial communication packet"
@@ -267,15 +267,16 @@ TEST_F(Balanceador, LosProgramasSiguenConUnNodoMuertoCongeladoOAislado) {
     } else if (falla == Falla::kCongelado) {
       ASSERT_EQ(kill(pid_nodo(k), SIGCONT), 0);
     } else {
-      ASSERT_EQ(como_raiz(k, "set global wsrep_provider_options = "
-                             "'gmcast.isolate=0'"),
+      ASSERT_EQ(como_raiz(k,
+                          "set global wsrep_provider_options = "
+                          "'gmcast.isolate=0'"),
                 "");
     }
     std::string informe;
     ASSERT_TRUE(esperar_sano(120, &informe)) << informe;
     std::cout << "medido: nodo " << k << " " << nombre(falla)
-              << " de vuelta en el cluster en "
-              << seg(milisegundos() - vuelta) << "\n";
+              << " de vuelta en el cluster en " << seg(milisegundos() - vuelta)
+              << "\n";
     const Hijo e = balanceador({"esperar"});
     ASSERT_EQ(e.estado, 0) << e.salida << e.errores;
     // The node that came back does not take the sessions back.
@@ -296,8 +297,8 @@ TEST_F(ListaDeServidores, UnaCorridaSigueCuandoMuereSuNodo) {
   ASSERT_TRUE(empresa.listo());
   std::string hosts;
   for (int n = 1; n <= 3; ++n)
-    hosts += std::string(n == 1 ? "" : ",") + "127.0.0.1:" +
-             std::to_string(puerto_nodo(n));
+    hosts += std::string(n == 1 ? "" : ",") +
+             "127.0.0.1:" + std::to_string(puerto_nodo(n));
   {
     Corrida corrida(empresa.conexion(hosts, 0));
     ASSERT_TRUE(corrida.en_correo());

@@ -107,10 +107,10 @@ std::vector<std::string> filas(int puerto, const std::string& consulta) {
 
 std::string como_raiz(int n, const std::string& sentencias,
                       const std::string& dir) {
-  const Hijo h = ejecutar({"mariadb", "--no-defaults", "--connect-timeout=5",
-                           "--socket=" + dir + "/nodo" + std::to_string(n) +
-                               "/mariadbd.sock",
-                           "-u", "root", "-e", sentencias});
+  const Hijo h = ejecutar(
+      {"mariadb", "--no-defaults", "--connect-timeout=5",
+       "--socket=" + dir + "/nodo" + std::to_string(n) + "/mariadbd.sock", "-u",
+       "root", "-e", sentencias});
   return h.estado == 0 ? "" : h.salida + h.errores;
 }
 
@@ -192,18 +192,18 @@ Carga::Carga(int puerto, int escritor, const std::string& tabla) {
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &segundos);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &segundos);
     mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &segundos);
-    if (mysql_real_connect(m, p.host.c_str(), p.usuario.c_str(),
-                           p.password.c_str(), nullptr,
-                           static_cast<unsigned int>(puerto), nullptr,
-                           0) == nullptr)
+    if (mysql_real_connect(
+            m, p.host.c_str(), p.usuario.c_str(), p.password.c_str(), nullptr,
+            static_cast<unsigned int>(puerto), nullptr, 0) == nullptr)
       _exit(1);
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const auto fin =
+        std::chrono::steady_clock::now() + std::chrono::seconds(90);
     for (int n = 1; n <= 1000000 && std::chrono::steady_clock::now() < fin;
          ++n) {
-      const std::string insercion =
-          "insert into " + tabla + " (escritor, n, relleno) values (" +
-          std::to_string(escritor) + ", " + std::to_string(n) +
-          ", repeat('x', 200))";
+      const std::string insercion = "insert into " + tabla +
+                                    " (escritor, n, relleno) values (" +
+                                    std::to_string(escritor) + ", " +
+                                    std::to_string(n) + ", repeat('x', 200))";
       if (mysql_query(m, insercion.c_str()) != 0) break;
       if (write(t[1], &n, sizeof n) != sizeof n) break;
     }

@@ -54,11 +54,10 @@ class Recuperacion : public ::testing::Test {
 // Every row that a writer was told was committed is on every node.
 void sin_perdidas(const std::string& tabla, int escritor, int confirmadas) {
   for (int n = 1; n <= 3; ++n)
-    EXPECT_EQ(filas(puerto_nodo(n), "select count(*) from " + tabla +
-                                        " where escritor = " +
-                                        std::to_string(escritor) +
-                                        " and n <= " +
-                                        std::to_string(confirmadas)),
+    EXPECT_EQ(filas(puerto_nodo(n),
+                    "select count(*) from " + tabla +
+                        " where escritor = " + std::to_string(escritor) +
+                        " and n <= " + std::to_string(confirmadas)),
               std::vector<std::string>{std::to_string(confirmadas) + "|"})
         << "node " << n << ", writer " << escritor;
 }
@@ -96,9 +95,8 @@ TEST_F(Recuperacion, TodosLosNodosCaenBajoCargaYVuelvenIguales) {
     auto uno = std::make_unique<Carga>(puerto_nodo(1), 1, t);
     auto dos = std::make_unique<Carga>(puerto_nodo(2), 2, t);
     // Both writing.
-    for (int i = 0; i < 200 && (uno->confirmadas() < 200 ||
-                                dos->confirmadas() < 200);
-         ++i)
+    for (int i = 0;
+         i < 200 && (uno->confirmadas() < 200 || dos->confirmadas() < 200); ++i)
       dormir(20);
     ASSERT_GE(uno->confirmadas(), 200);
     ASSERT_GE(dos->confirmadas(), 200);
@@ -111,8 +109,8 @@ TEST_F(Recuperacion, TodosLosNodosCaenBajoCargaYVuelvenIguales) {
       Carga& sigue = antes == 1 ? *dos : *uno;
       const int hasta = sigue.confirmadas() + 300;
       for (int i = 0; i < 1500 && sigue.confirmadas() < hasta; ++i) dormir(20);
-      ASSERT_GE(sigue.confirmadas(), hasta) << "no commits after node "
-                                            << antes << " died";
+      ASSERT_GE(sigue.confirmadas(), hasta)
+          << "no commits after node " << antes << " died";
       for (int n = 1; n <= 3; ++n)
         if (n != antes) matar_nodo(n);
     } else {
@@ -126,8 +124,8 @@ TEST_F(Recuperacion, TodosLosNodosCaenBajoCargaYVuelvenIguales) {
     const Hijo h = cluster({"iniciar"});
     const long long ms = milisegundos() - inicio;
     ASSERT_EQ(h.estado, 0) << h.salida << h.errores;
-    std::cout << "medido: ronda " << ronda + 1 << ", los tres nodos de vuelta en "
-              << seg(ms) << "\n"
+    std::cout << "medido: ronda " << ronda + 1
+              << ", los tres nodos de vuelta en " << seg(ms) << "\n"
               << h.salida;
     const int desde = desde_que_nodo(h.salida);
     EXPECT_NE(desde, 0) << h.salida;
@@ -180,7 +178,8 @@ TEST_F(Recuperacion, UnNodoCaidoVuelvePorTransferenciaIncremental) {
       << h.salida;
   const auto en_1 = filas(puerto_nodo(1), "select count(*) from t23_ist.t");
   EXPECT_EQ(filas(puerto_nodo(3), "select count(*) from t23_ist.t"), en_1);
-  EXPECT_EQ(suma(puerto_nodo(3), "t23_ist.t"), suma(puerto_nodo(1), "t23_ist.t"));
+  EXPECT_EQ(suma(puerto_nodo(3), "t23_ist.t"),
+            suma(puerto_nodo(1), "t23_ist.t"));
   ejecutar_admin("drop database t23_ist");
 }
 
@@ -259,9 +258,9 @@ TEST_F(Recuperacion, PuertosDelRangoEfimeroOOcupados) {
 
   DirectorioTemporal tmp;
   const std::string nuevo = tmp.ruta() + "/c";
-  const Hijo h = ejecutar(
-      {NOMINA_GUIONES "/cluster_galera.sh", "iniciar", nuevo},
-      {"NOMINA_CLUSTER_PUERTO=" + std::to_string(desde + 100)});
+  const Hijo h =
+      ejecutar({NOMINA_GUIONES "/cluster_galera.sh", "iniciar", nuevo},
+               {"NOMINA_CLUSTER_PUERTO=" + std::to_string(desde + 100)});
   EXPECT_EQ(h.estado, 2);
   EXPECT_NE(h.errores.find("rango efimero"), std::string::npos) << h.errores;
   EXPECT_NE(access(nuevo.c_str(), F_OK), 0);
@@ -296,17 +295,18 @@ TEST_F(Recuperacion, PuertosDelRangoEfimeroOOcupados) {
   }
   const Hijo si = cluster({"iniciar_nodo", "3"});
   ASSERT_EQ(si.estado, 0) << si.salida << si.errores;
-  EXPECT_EQ(filas(puerto_nodo(3), "select count(*) from "
-                                  "information_schema.schemata where "
-                                  "schema_name = 't23_puerto'"),
+  EXPECT_EQ(filas(puerto_nodo(3),
+                  "select count(*) from "
+                  "information_schema.schemata where "
+                  "schema_name = 't23_puerto'"),
             std::vector<std::string>{"1|"});
   ejecutar_admin("drop database t23_puerto");
 }
 
 // The processes of node n's session (the server and whatever it started).
 std::vector<std::string> sesion(pid_t sid) {
-  const Hijo h = ejecutar({"ps", "-o", "pid=,args=", "--sid",
-                           std::to_string(sid)});
+  const Hijo h =
+      ejecutar({"ps", "-o", "pid=,args=", "--sid", std::to_string(sid)});
   std::vector<std::string> r;
   std::istringstream lineas(h.salida);
   for (std::string l; std::getline(lineas, l);)
@@ -325,15 +325,15 @@ TEST_F(Recuperacion, UnaTransferenciaFallidaNoDejaProcesos) {
   ASSERT_EQ(ejecutar_admin("drop database if exists t23_resto; create "
                            "database t23_resto"),
             "");
-  ASSERT_EQ(ejecutar({"sh", "-c",
-                      "rm -rf -- \"$0\"/nodo3/datos/*", dir_cluster()})
-                .estado,
-            0);
+  ASSERT_EQ(
+      ejecutar({"sh", "-c", "rm -rf -- \"$0\"/nodo3/datos/*", dir_cluster()})
+          .estado,
+      0);
   DirectorioTemporal tmp;
   const std::string sst = std::to_string(puerto_base() + 11);
-  Programa arranque({NOMINA_GUIONES "/cluster_galera.sh", "iniciar_nodo",
-                     dir_cluster(), "3"},
-                    {}, tmp.ruta());
+  Programa arranque(
+      {NOMINA_GUIONES "/cluster_galera.sh", "iniciar_nodo", dir_cluster(), "3"},
+      {}, tmp.ruta());
   // Until the joiner's helper listens on the transfer port.
   pid_t sid = 0;
   bool escucha = false;
@@ -362,9 +362,10 @@ TEST_F(Recuperacion, UnaTransferenciaFallidaNoDejaProcesos) {
             << otra.salida;
   EXPECT_NE(otra.salida.find("(copia completa (SST))"), std::string::npos)
       << otra.salida;
-  EXPECT_EQ(filas(puerto_nodo(3), "select count(*) from "
-                                  "information_schema.schemata where "
-                                  "schema_name = 't23_resto'"),
+  EXPECT_EQ(filas(puerto_nodo(3),
+                  "select count(*) from "
+                  "information_schema.schemata where "
+                  "schema_name = 't23_resto'"),
             std::vector<std::string>{"1|"});
   ejecutar_admin("drop database t23_resto");
 }

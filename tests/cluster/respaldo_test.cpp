@@ -100,16 +100,16 @@ TEST(Respaldo, RespaldoBajoCargaYRestauracionHastaUnMomento) {
 
   Restaurado restaurado;
   const long long inicio = milisegundos();
-  const Hijo r = respaldo(
-      {"restaurar", copia, restaurado.dir, texto,
-       dir_cluster() + "/nodo2/datos"},
-      {"NOMINA_CLUSTER_PUERTO=" + std::to_string(base_restaurado())});
+  const Hijo r =
+      respaldo({"restaurar", copia, restaurado.dir, texto,
+                dir_cluster() + "/nodo2/datos"},
+               {"NOMINA_CLUSTER_PUERTO=" + std::to_string(base_restaurado())});
   ASSERT_EQ(r.estado, 0) << r.salida << r.errores;
   std::cout << "medido: restauracion en un cluster nuevo en "
             << milisegundos() - inicio << " ms\n"
             << r.salida;
-  const Hijo estado = ejecutar(
-      {NOMINA_GUIONES "/cluster_galera.sh", "estado", restaurado.dir});
+  const Hijo estado =
+      ejecutar({NOMINA_GUIONES "/cluster_galera.sh", "estado", restaurado.dir});
   EXPECT_EQ(estado.estado, 0) << estado.salida;
 
   const int nuevo[] = {base_restaurado(), base_restaurado() + 1,

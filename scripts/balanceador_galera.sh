@@ -38,7 +38,7 @@
 # wsrep_local_state_comment and wsrep_cluster_status: in service only when
 # "Synced" and "Primary". A plain MySQL check would keep an isolated node in
 # service, whose sessions all fail. Every second, two failures take a node
-# out (a frozen node within about 3 s), two successes put it back. HAProxy
+# out (a frozen node within 3-4 s), two successes put it back. HAProxy
 # runs this same script for the check (external-check, through the wrapper
 # DIR/balanceador/chequeo.sh), which is then called with HAProxy's four
 # arguments and HAPROXY_SERVER_ADDR set.

@@ -82,6 +82,8 @@ case "$orden" in
     ;;
 esac
 dir=$(realpath -m -- "$dir")
+# The node a joiner should take its state from (none: Galera chooses).
+donante=""
 
 es_cluster() { [ -f "$dir/puerto_base" ] && [ -f "$dir/nodo1/my.cnf" ]; }
 
@@ -328,13 +330,30 @@ en_la_vista() {
   done
 }
 
+# The node's server gave up its state transfer but stays up, out of the
+# cluster, until it is restarted (Galera's "node restart required", for
+# instance when its donor had only just joined itself and lacked the last
+# events), or it is aborting for want of a donor.
+transferencia_perdida() {
+  local d=$dir/nodo$1 desde
+  desde=$(cat "$d/log_desde" 2>/dev/null || echo 0)
+  tail -c +$((desde + 1)) "$d/error.log" 2>/dev/null |
+    grep -q 'node restart required\|Will never receive state'
+}
+
 # Until node N answers, is Synced and shares a view of TAMANO nodes (3 by
-# default) with the others, or 120 s; 1 when it did not. A node whose server
-# ended leaves no helper behind.
+# default) with the others, or 120 s; 1 when it did not, 3 when its
+# transfer failed and the server was stopped for a new start. A node whose
+# server ended leaves no helper behind.
 esperar() {
-  local n=$1 tamano=${2:-3} d=$dir/nodo$1
-  for _ in $(seq 1 1200); do
+  local n=$1 tamano=${2:-3} d=$dir/nodo$1 i
+  for i in $(seq 1 1200); do
     en_la_vista "$n" "$tamano" && return 0
+    if [ $((i % 10)) = 0 ] && transferencia_perdida "$n"; then
+      grep -h 'node restart required\|Will never receive state' "$d/error.log" | tail -n 1 >&2
+      detener_nodo "$n"
+      return 3
+    fi
     if ! corre "$n"; then
       tail -n 40 "$d/error.log" >&2 || true
       limpiar_restos "$n"
@@ -382,19 +401,27 @@ detener_todos() {
 # copy; without data, by a full copy) and is waited for until it is Synced in
 # a cluster of TAMANO nodes.
 unir() {
-  local n=$1 tamano=$2 posicion=${3-unset} inicio
+  local n=$1 tamano=$2 posicion=${3-unset} inicio intento r opciones
   inicio=$(date +%s%N)
   [ "$posicion" = unset ] && posicion=$(recuperar "$n")
-  # The last primary view this node saw, kept for an automatic re-forming of
-  # the cluster (pc.recovery): a node joining a running cluster needs none,
-  # and with it the node spends seconds trying to restore that old view.
-  rm -f "$dir/nodo$n/datos/gvwstate.dat"
-  if [ "$(seqno "$posicion")" -ge 0 ]; then
-    arrancar "$n" --wsrep_start_position="$posicion"
-  else
-    arrancar "$n"
-  fi
-  esperar "$n" "$tamano" || return 1
+  for intento in 1 2; do
+    # The last primary view this node saw, kept for an automatic re-forming
+    # of the cluster (pc.recovery): a node joining a running cluster needs
+    # none, and with it the node spends seconds trying to restore that view.
+    rm -f "$dir/nodo$n/datos/gvwstate.dat"
+    opciones=()
+    [ "$(seqno "$posicion")" -ge 0 ] && opciones+=(--wsrep_start_position="$posicion")
+    # The donor: the node that was running before, if it can (a trailing
+    # comma lets Galera pick another); not a node that has only just joined.
+    [ -n "$donante" ] && opciones+=(--wsrep_sst_donor="nodo$donante,")
+    arrancar "$n" "${opciones[@]}" || return 1
+    r=0
+    esperar "$n" "$tamano" || r=$?
+    [ "$r" = 0 ] && break
+    [ "$r" = 3 ] && [ "$intento" = 1 ] || return 1
+    echo "cluster_galera: el nodo $n arranca otra vez" >&2
+    posicion=$(recuperar "$n")
+  done
   local ms=$((($(date +%s%N) - inicio) / 1000000))
   echo "cluster_galera: nodo $n Synced en $((ms / 1000)).$((ms % 1000 / 100)) s ($(transferencia "$n"))"
 }
@@ -514,6 +541,7 @@ reanudar() {
       break
     fi
   done
+  donante=$referencia
   local pids=() ok=0 antes
   for n in "${faltan[@]}"; do
     antes=$(estado_wsrep "$referencia" wsrep_cluster_size)
@@ -615,16 +643,16 @@ case "$orden" in
     es_cluster || falla "$dir no es el directorio de un cluster"
     comprobar_puertos
     if corre "$nodo"; then
-      esperar "$nodo"
+      esperar "$nodo" || exit 1
     else
       hay_primario || falla "ningun otro nodo de $dir forma un cluster primario: use 'iniciar $dir'"
       vivos=1
       for n in 1 2 3; do [ "$n" = "$nodo" ] || ! corre "$n" || vivos=$((vivos + 1)); done
-      unir "$nodo" "$vivos"
+      unir "$nodo" "$vivos" || exit 1
     fi
     ;;
   esperar)
-    esperar "$nodo"
+    esperar "$nodo" || exit 1
     ;;
   estado)
     es_cluster || falla "$dir no es el directorio de un cluster"

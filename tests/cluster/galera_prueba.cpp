@@ -134,13 +134,14 @@ void matar_nodo(int n) {
   const pid_t pid = pid_nodo(n);
   ASSERT_GT(pid, 0);
   kill(pid, SIGKILL);
-  // The server is not the test's child: it is gone when kill finds nothing
-  // (its zombie, if any, is reaped by whoever adopted it).
-  for (int i = 0; i < 300 && kill(pid, 0) == 0; ++i) {
-    std::ifstream estado("/proc/" + std::to_string(pid) + "/stat");
-    std::string pid_texto, nombre, letra;
-    estado >> pid_texto >> nombre >> letra;
-    if (letra == "Z") break;
+  // The server is not the test's child, so its zombie may linger (whoever
+  // adopted it reaps it); and the zombie of its main thread appears while
+  // the other threads still hold its sockets open. It is gone once the
+  // process is, or once nothing listens on its client port any more: until
+  // then a new connection may still be accepted, and then lost.
+  const std::string puerto = "sport = :" + std::to_string(puerto_nodo(n));
+  for (int i = 0; i < 500 && kill(pid, 0) == 0; ++i) {
+    if (ejecutar({"ss", "-Htln", puerto}).salida.empty()) break;
     dormir(10);
   }
 }

@@ -49,7 +49,8 @@ std::string suma(int puerto, const std::string& tabla);
 
 // Node n's server process (0 when its pid file is missing).
 pid_t pid_nodo(int n, const std::string& dir = dir_cluster());
-// kill -9 of node n's server, waiting until the process is gone.
+// kill -9 of node n's server, waiting until it is gone: the process, or
+// at least every socket it listened on.
 void matar_nodo(int n);
 
 // Waits until `cluster_galera.sh estado` reports three Synced nodes of a

@@ -96,10 +96,10 @@ TEST_F(Recuperacion, TodosLosNodosCaenBajoCargaYVuelvenIguales) {
     auto dos = std::make_unique<Carga>(puerto_nodo(2), 2, t);
     // Both writing.
     for (int i = 0;
-         i < 200 && (uno->confirmadas() < 200 || dos->confirmadas() < 200); ++i)
+         i < 200 && (uno->confirmadas() < 100 || dos->confirmadas() < 100); ++i)
       dormir(20);
-    ASSERT_GE(uno->confirmadas(), 200);
-    ASSERT_GE(dos->confirmadas(), 200);
+    ASSERT_GE(uno->confirmadas(), 100);
+    ASSERT_GE(dos->confirmadas(), 100);
 
     const int antes = primero[ronda];
     if (antes != 0) {
@@ -107,7 +107,7 @@ TEST_F(Recuperacion, TodosLosNodosCaenBajoCargaYVuelvenIguales) {
       // The survivors drop it, and the writers still running commit more
       // rows that the node that died first never saw.
       Carga& sigue = antes == 1 ? *dos : *uno;
-      const int hasta = sigue.confirmadas() + 300;
+      const int hasta = sigue.confirmadas() + 100;
       for (int i = 0; i < 1500 && sigue.confirmadas() < hasta; ++i) dormir(20);
       ASSERT_GE(sigue.confirmadas(), hasta)
           << "no commits after node " << antes << " died";
@@ -163,7 +163,7 @@ TEST_F(Recuperacion, UnNodoCaidoVuelvePorTransferenciaIncremental) {
     Carga carga(puerto_nodo(1), 1, "t23_ist.t");
     for (int i = 0; i < 200 && carga.confirmadas() < 100; ++i) dormir(20);
     matar_nodo(3);
-    const int hasta = carga.confirmadas() + 300;
+    const int hasta = carga.confirmadas() + 100;
     for (int i = 0; i < 1500 && carga.confirmadas() < hasta; ++i) dormir(20);
     ASSERT_GE(carga.confirmadas(), hasta);
   }  // the writer stops

@@ -202,9 +202,12 @@ wsrep_sst_auth=root:
 # through another node: reads wait until this node has applied every write
 # the cluster had committed when they began.
 wsrep_sync_wait=1
-# The transfer helper (socat) listens on, and connects from, 127.0.0.1 only.
+# The transfer helper (socat) listens on, and connects from, 127.0.0.1 only;
+# the transfer script keeps its old logs in the node's directory, not in
+# /tmp/sst_log_archive.
 [sst]
 sockopt=bind=127.0.0.1
+sst-log-archive-dir=$d/sst_registros
 EOF
 }
 

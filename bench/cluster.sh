@@ -19,32 +19,39 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target recibos_nomina empresa_demo bitacora_carga >/dev/null
 
 tmp=$(mktemp -d /tmp/nomina_cluster_bench_XXXXXX)
-puerto_libre() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
-}
 export NOMINA_TEST_DB_HOST=127.0.0.1 NOMINA_TEST_DB_USER=bench
 export NOMINA_TEST_DB_PASSWORD=$(python3 -c 'import secrets; print(secrets.token_hex(8))')
-uno=$(puerto_libre)
-export NOMINA_CLUSTER_PUERTO=$(python3 - <<'PY'
+# 13 consecutive free ports below 32768 and outside the kernel's ephemeral
+# range (read, not assumed), where an outgoing connection could take one
+# while a node restarts: the single server on the first, the cluster's
+# twelve after it.
+base=$(python3 - <<'PY'
 import socket
-for base in range(33000, 40000, 12):
-    ok = True
-    for k in range(12):
-        s = socket.socket()
-        try:
-            s.bind(("127.0.0.1", base + k))
-        except OSError:
-            ok = False
-        finally:
-            s.close()
-    if ok:
+with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+    desde, hasta = map(int, f.read().split())
+def libre(p):
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", p))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+for base in range(20000, 32768 - 13, 13):
+    if base + 12 >= desde and base <= hasta:
+        continue
+    if all(libre(base + k) for k in range(13)):
         print(base)
         break
 PY
 )
+[ -n "$base" ] || { echo "bench/cluster.sh: no hay 13 puertos libres fuera del rango efimero" >&2; exit 1; }
+uno=$base
+export NOMINA_CLUSTER_PUERTO=$((base + 1))
 limpiar() {
   NOMINA_TEST_DB_PORT=$uno "$raiz/scripts/servidor_bd_prueba.sh" detener "$tmp/uno" >/dev/null 2>&1 || true
-  "$raiz/scripts/cluster_galera.sh" detener "$tmp/cluster" >/dev/null 2>&1 || true
+  "$raiz/scripts/cluster_galera.sh" eliminar "$tmp/cluster" >/dev/null 2>&1 || true
   rm -rf "$tmp"
 }
 trap limpiar EXIT

@@ -3,10 +3,16 @@
 #
 #   nomina_puertos_libres(<var> <count> <first> <last> <salt>)
 # Sets <var> to the first of <count> consecutive ports of 127.0.0.1 that are
-# free now, in [<first>, <last>), searching from a point that depends on the
-# build directory and <salt>, so that two build directories configured at
-# the same moment pick different ports. Fails the configuration when there
-# are none.
+# free now, in [<first>, <last>) and outside the kernel's ephemeral range
+# (read from /proc/sys/net/ipv4/ip_local_port_range, where any outgoing
+# connection may take a port at any moment), searching from a point that
+# depends on the build directory and <salt>, so that two build directories
+# configured at the same moment pick different ports. Fails the
+# configuration when there are none.
+#
+#   nomina_puertos_efimeros(<var> <port> <count>)
+# Sets <var> to TRUE when one of <count> ports from <port> lies in the
+# kernel's ephemeral range, FALSE otherwise.
 #
 #   nomina_clave_aleatoria(<var>)
 # Sets <var> to 24 random letters and digits (no look-alikes).
@@ -19,6 +25,13 @@ function(nomina_puertos_libres var cuantos desde hasta sal)
     COMMAND python3 -c [=[
 import socket, sys
 desde, hasta, inicio, cuantos = map(int, sys.argv[1:5])
+try:
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+        efimero_desde, efimero_hasta = map(int, f.read().split())
+except OSError:
+    efimero_desde, efimero_hasta = 32768, 60999
+def efimero(base):
+    return base <= efimero_hasta and base + cuantos - 1 >= efimero_desde
 def libre(p):
     s = socket.socket()
     try:
@@ -29,13 +42,14 @@ def libre(p):
     finally:
         s.close()
 for base in list(range(inicio, hasta - cuantos + 1, cuantos)) + list(range(desde, inicio, cuantos)):
-    if all(libre(base + k) for k in range(cuantos)):
+    if not efimero(base) and all(libre(base + k) for k in range(cuantos)):
         print(base)
         break
 ]=] ${desde} ${hasta} ${inicio} ${cuantos}
     OUTPUT_VARIABLE base OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0 OR base STREQUAL "")
-    message(FATAL_ERROR "No ${cuantos} free loopback ports in [${desde}, ${hasta})")
+    message(FATAL_ERROR "No ${cuantos} free loopback ports in [${desde}, ${hasta}) "
+            "outside the ephemeral range (/proc/sys/net/ipv4/ip_local_port_range)")
   endif()
   set(${var} ${base} PARENT_SCOPE)
 endfunction()
@@ -44,4 +58,18 @@ function(nomina_clave_aleatoria var)
   string(RANDOM LENGTH 24 ALPHABET
          "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789" clave)
   set(${var} ${clave} PARENT_SCOPE)
+endfunction()
+
+function(nomina_puertos_efimeros var puerto cuantos)
+  set(${var} FALSE PARENT_SCOPE)
+  if(EXISTS /proc/sys/net/ipv4/ip_local_port_range)
+    file(READ /proc/sys/net/ipv4/ip_local_port_range rango)
+    string(REGEX MATCHALL "[0-9]+" rango "${rango}")
+    list(GET rango 0 efimero_desde)
+    list(GET rango 1 efimero_hasta)
+    math(EXPR ultimo "${puerto} + ${cuantos} - 1")
+    if(NOT puerto GREATER efimero_hasta AND NOT ultimo LESS efimero_desde)
+      set(${var} TRUE PARENT_SCOPE)
+    endif()
+  endif()
 endfunction()

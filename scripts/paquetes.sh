@@ -11,7 +11,8 @@
 #                 and building and checking the .deb
 #   suite         `make demo-suite`: database, web server, mail agent and sink
 #   paquete       `make package`: building and checking the .deb
-#   cluster       `make test-cluster`: a three-node Galera cluster
+#   cluster       `make test-cluster`: a three-node Galera cluster, its
+#                 balancer (HAProxy) and backups (mariabackup)
 set -euo pipefail
 
 declare -A GRUPOS=(
@@ -23,7 +24,7 @@ declare -A GRUPOS=(
              fonts-dejavu-core dpkg-dev debhelper lintian man-db file chromium acl passwd util-linux mount"
   [suite]="mariadb-server mariadb-client lighttpd s-nail python3 python3-aiosmtpd"
   [paquete]="dpkg-dev debhelper lintian file"
-  [cluster]="galera-4 mariadb-server mariadb-client mariadb-backup socat"
+  [cluster]="galera-4 mariadb-server mariadb-client mariadb-backup socat haproxy iproute2 procps"
 )
 
 grupos=("$@")

@@ -94,11 +94,12 @@ class Empresa {
   bool listo_ = false;
 };
 
-// A payslip run started in the background, held in its mail.
+// A payslip run started in the background, held in its mail. Each run mails
+// every payslip again (reenviar), so that every run of a test sends its 12.
 class Corrida {
  public:
   explicit Corrida(const std::string& conexion)
-      : programa_({NOMINA_RECIBOS, conexion, "|150|", kNomina, "1|||"},
+      : programa_({NOMINA_RECIBOS, conexion, "|150|", kNomina, "1|||1|"},
                   {"NOMINA_PRUEBA_PUERTA=" + dir_.ruta()}, dir_.ruta()) {}
   // Until the run is mailing (its reading sessions closed).
   bool en_correo() { return esperar_archivo(dir_.ruta() + "/en_correo", 60); }
@@ -115,7 +116,7 @@ class Corrida {
 
 void corrida_completa(const Hijo& h) {
   EXPECT_EQ(h.estado, 0) << h.salida << h.errores;
-  EXPECT_NE(h.salida.find("Recibos: 12, enviados: 12\n"), std::string::npos)
+  EXPECT_NE(h.salida.find("Recibos: 12, enviados: 12, "), std::string::npos)
       << h.salida << h.errores;
 }
 

@@ -3,10 +3,11 @@
 // limit (NOMINA_CORREO_SEGUNDOS), and what became of each reported as it
 // ends, in the calling thread.
 //
-// The mails go in waves of as many as run at once: every mail of a wave is
-// recorded as about to go (antes) before the wave starts, and all of them
-// start together, so a crash leaves recorded as "about to go" only mails
-// whose agents were being started.
+// A mail is recorded as about to go (antes) before its agent may start:
+// the first group as many as run at once, then as many as have finished
+// each time, so a crash leaves recorded as "about to go" only mails whose
+// agents were running or being started, and the journal is made durable
+// once a group.
 #ifndef RECIBOS_NOMINA_ENVIO_H
 #define RECIBOS_NOMINA_ENVIO_H
 
@@ -38,7 +39,7 @@ struct Entrega {
 // Sends every mail of `envios`. antes(indices) is called before the agents
 // of those mails may start and must make their records durable; false
 // stops the sending (no later mail starts). despues(indice, entrega) is
-// called once per mail of a wave that started.
+// called once per mail that started.
 void enviar_todos(
     const Empresa& empresa, const std::vector<Envio>& envios,
     const std::function<bool(const std::vector<std::size_t>&)>& antes,

@@ -38,8 +38,10 @@ est_envio_resultado enviar_uno(const Lote& lote, est_envio envio) {
   return r;
 }
 
-// The workers take the next message, run its agent and leave the result
-// for the calling thread, which alone makes the callbacks.
+// The calling thread releases the messages that may start (after the
+// caller's antes, when there is one); the workers take the released ones,
+// run their agents and leave the results for the calling thread, which
+// alone makes the callbacks.
 class Reparto {
  public:
   Reparto(const Lote& lote, const std::vector<est_envio>& envios)
@@ -49,9 +51,12 @@ class Reparto {
     for (;;) {
       std::size_t i;
       {
-        std::lock_guard<std::mutex> cerrojo(m_);
-        if (parar_ || siguiente_ == envios_.size()) return;
-        i = siguiente_++;
+        std::unique_lock<std::mutex> cerrojo(m_);
+        libres_.wait(cerrojo,
+                     [&] { return parar_ || cerrado_ || !liberados_.empty(); });
+        if (parar_ || liberados_.empty()) return;
+        i = liberados_.front();
+        liberados_.pop_front();
       }
       est_envio_resultado r = enviar_uno(lote_, envios_[i]);
       {
@@ -62,27 +67,49 @@ class Reparto {
     }
   }
 
-  // The next finished message, waiting for one.
-  std::pair<std::size_t, est_envio_resultado> recoger() {
+  void liberar(const std::vector<std::size_t>& indices) {
+    {
+      std::lock_guard<std::mutex> cerrojo(m_);
+      liberados_.insert(liberados_.end(), indices.begin(), indices.end());
+    }
+    libres_.notify_all();
+  }
+
+  // No message will be released any more: idle workers end.
+  void cerrar() {
+    {
+      std::lock_guard<std::mutex> cerrojo(m_);
+      cerrado_ = true;
+    }
+    libres_.notify_all();
+  }
+
+  // Every finished message, waiting for at least one.
+  std::deque<std::pair<std::size_t, est_envio_resultado>> recoger() {
     std::unique_lock<std::mutex> cerrojo(m_);
     listo_.wait(cerrojo, [&] { return !hechos_.empty(); });
-    std::pair<std::size_t, est_envio_resultado> h = std::move(hechos_.front());
-    hechos_.pop_front();
+    std::deque<std::pair<std::size_t, est_envio_resultado>> h;
+    h.swap(hechos_);
     return h;
   }
 
+  // No released message starts any more; those running finish.
   void detener() {
-    std::lock_guard<std::mutex> cerrojo(m_);
-    parar_ = true;
+    {
+      std::lock_guard<std::mutex> cerrojo(m_);
+      parar_ = true;
+    }
+    libres_.notify_all();
   }
 
  private:
   const Lote& lote_;
   const std::vector<est_envio>& envios_;
   std::mutex m_;
-  std::condition_variable listo_;
+  std::condition_variable listo_, libres_;
+  std::deque<std::size_t> liberados_;
   std::deque<std::pair<std::size_t, est_envio_resultado>> hechos_;
-  std::size_t siguiente_ = 0;
+  bool cerrado_ = false;
   bool parar_ = false;
 };
 
@@ -90,7 +117,7 @@ class Reparto {
 
 int correo_lote(int modo, const est_correo_ajustes& ajustes,
                 const std::vector<est_envio>& envios, int simultaneos,
-                const aviso_envio& terminado) {
+                const aviso_envio& terminado, const antes_envio& antes) {
   Lote lote;
   lote.ajustes = ajustes;
   if (modo == 1) {
@@ -118,21 +145,50 @@ int correo_lote(int modo, const est_correo_ajustes& ajustes,
   }
   if (trabajadores.empty()) {
     // No thread at all: one message after the other, here.
-    for (std::size_t i = 0; i < envios.size(); ++i)
+    for (std::size_t i = 0; i < envios.size(); ++i) {
+      if (antes && !antes({i})) break;
       terminado(i, enviar_uno(lote, envios[i]));
+    }
     return 0;
   }
-  std::exception_ptr fallo;
-  for (std::size_t entregados = 0; entregados < envios.size(); ++entregados) {
-    const std::pair<std::size_t, est_envio_resultado> h = reparto.recoger();
-    try {
-      terminado(h.first, h.second);
-    } catch (...) {
-      fallo = std::current_exception();
-      reparto.detener();
-      break;
+  // As many messages as agents may run are released at first, then as
+  // many as have finished each time the calling thread wakes: one antes
+  // for each group, so a caller that makes its records durable there
+  // pays for that once a group.
+  std::size_t proximo = 0, liberados = 0;
+  bool abierto = true;
+  auto liberar = [&](std::size_t n) {
+    if (!abierto) return;
+    std::vector<std::size_t> grupo;
+    for (; grupo.size() < n && proximo < envios.size(); ++proximo)
+      grupo.push_back(proximo);
+    if (!grupo.empty() && (!antes || antes(grupo))) {
+      reparto.liberar(grupo);
+      liberados += grupo.size();
+    } else {
+      proximo = envios.size();  // antes refused: nothing more starts
     }
+    if (proximo == envios.size()) {
+      abierto = false;
+      reparto.cerrar();
+    }
+  };
+  std::exception_ptr fallo;
+  try {
+    liberar(hilos);
+    for (std::size_t entregados = 0; entregados < liberados;) {
+      auto hechos = reparto.recoger();
+      for (auto& h : hechos) {
+        terminado(h.first, h.second);
+        ++entregados;
+      }
+      liberar(hechos.size());
+    }
+  } catch (...) {
+    fallo = std::current_exception();
+    reparto.detener();
   }
+  reparto.cerrar();
   for (std::thread& t : trabajadores) t.join();
   if (fallo) std::rethrow_exception(fallo);
   return 0;

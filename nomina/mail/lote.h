@@ -56,6 +56,17 @@ struct est_correo_ajustes {
 using aviso_envio =
     std::function<void(std::size_t indice, const est_envio_resultado& envio)>;
 
+// Called in the thread that called correo_lote, before the messages of
+// `indices` (indices in `envios`, in order) are handed to agents: a caller
+// that must record "about to send" durably does it here, once for the whole
+// group. The first group holds as many messages as may run at once; each
+// later one as many as have finished since. false: those messages and every
+// later one are not sent and get no callback (the messages already handed
+// out finish and are reported). An exception from it stops the batch as
+// one from aviso_envio does.
+using antes_envio =
+    std::function<bool(const std::vector<std::size_t>& indices)>;
+
 // Sends every message of `envios`, at most `simultaneos` agents at a time
 // (less than 1 counts as 1, more than 64 as 64), each within
 // segundos_correo() seconds.
@@ -64,13 +75,14 @@ using aviso_envio =
 // `ajustes`; a recipient exactly "administrador" becomes the company's
 // CORREO); any other mode uses `ajustes` as given and touches no database.
 //
-// Returns 0 when every message was handed to `terminado`, whatever its
-// fate; 1001, 1002 or 1003 (mode 1, with correo's messages) or 1004 (the
+// Returns 0 when every message that `antes` let start was handed to
+// `terminado`, whatever its fate; 1001, 1002 or 1003 (mode 1, with correo's messages) or 1004 (the
 // template or a server setting is empty) when no agent ran and no callback
 // was made. A message whose recipient is empty runs no agent: its callback
 // comes with estado 1004 and the fate kFallido. An empty `envios` gives 0.
 int correo_lote(int modo, const est_correo_ajustes& ajustes,
                 const std::vector<est_envio>& envios, int simultaneos,
-                const aviso_envio& terminado);
+                const aviso_envio& terminado,
+                const antes_envio& antes = antes_envio());
 
 #endif  // NOMINA_MAIL_LOTE_H

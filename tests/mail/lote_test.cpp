@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <stdexcept>
@@ -206,6 +207,75 @@ TEST(CorreoLote, AvisoQueLanzaDetieneElLote) {
   EXPECT_EQ(llamadas, 1);
   const std::string corridas = leer_archivo(cuenta);
   EXPECT_LE(corridas.size() / 2, 4u) << corridas;
+}
+
+// antes hears of every message before its agent may start, in groups (the
+// first as many as run at once), in the caller's thread; an agent never
+// starts before its message was let go, and a refusal stops the messages
+// not yet let go, while those already running are still reported.
+TEST(CorreoLote, AntesDeCadaGrupo) {
+  DirectorioTemporal dir;
+  const std::string registro = dir.ruta() + "/registro";
+  // Each agent writes its recipient (its index) when it starts.
+  const est_correo_ajustes ajustes = {
+      "echo inicia $destinatario >> $servidor; sleep 0.05",
+      registro,
+      "p",
+      "u",
+      "w",
+      "r"};
+  std::vector<est_envio> envios;
+  for (int i = 0; i < 20; ++i)
+    envios.push_back({std::to_string(i), "", "", "", ""});
+
+  for (const bool refusar : {false, true}) {
+    SCOPED_TRACE(refusar);
+    std::remove(registro.c_str());
+    std::vector<std::vector<std::size_t>> grupos;
+    std::set<std::size_t> sueltos, avisados;
+    bool en_otro_hilo = false;
+    const auto llamador = std::this_thread::get_id();
+    const int r = correo_lote(
+        0, ajustes, envios, 4,
+        [&](std::size_t i, const est_envio_resultado& e) {
+          EXPECT_EQ(e.destino, DestinoEnvio::kEnviado);
+          EXPECT_TRUE(sueltos.count(i)) << i;
+          avisados.insert(i);
+        },
+        [&](const std::vector<std::size_t>& grupo) {
+          en_otro_hilo |= std::this_thread::get_id() != llamador;
+          // What was let go before has started or is about to; nothing
+          // of this group has.
+          const std::string iniciados = leer_archivo(registro);
+          for (std::size_t i : grupo)
+            EXPECT_EQ(iniciados.find("inicia " + std::to_string(i) + "\n"),
+                      std::string::npos)
+                << i;
+          grupos.push_back(grupo);
+          if (refusar && sueltos.size() >= 8) return false;
+          sueltos.insert(grupo.begin(), grupo.end());
+          return true;
+        });
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(en_otro_hilo);
+    ASSERT_FALSE(grupos.empty());
+    EXPECT_EQ(grupos[0].size(), 4u);
+    std::size_t esperado = 0;  // the groups follow the messages' order
+    for (const auto& g : grupos)
+      for (std::size_t i : g) EXPECT_EQ(i, esperado++);
+    EXPECT_EQ(avisados, sueltos);
+    if (refusar) {
+      EXPECT_GE(sueltos.size(), 8u);
+      EXPECT_LT(sueltos.size(), envios.size());
+      const std::string iniciados = leer_archivo(registro);
+      for (std::size_t i = sueltos.size(); i < envios.size(); ++i)
+        EXPECT_EQ(iniciados.find("inicia " + std::to_string(i) + "\n"),
+                  std::string::npos)
+            << i;
+    } else {
+      EXPECT_EQ(sueltos.size(), envios.size());
+    }
+  }
 }
 
 TEST(CorreoLote, AjustesIncompletosNoEjecutanNada) {

@@ -23,6 +23,8 @@ environment, never the command line, and a password is never written to
 disk. Runs until SIGTERM.
 """
 import asyncio
+import concurrent.futures
+import ctypes
 import email
 import email.policy
 import os
@@ -50,38 +52,61 @@ def guardar_partes(crudo, escribir, temporal):
                  adjunto.get_payload(decode=True) or b"")
 
 
+def guardar_mensaje(destino, crudo, remitente, destinatarios, usuario):
+    """Stores message `destino` (its .eml, then its parts): run in a worker
+    process, since parsing a message is what costs, so that several are
+    stored at once."""
+    temporal = destino + ".parcial"
+    os.makedirs(os.path.join(temporal, "adjuntos"))
+
+    def escribir(nombre, datos):
+        if isinstance(datos, str):
+            datos = datos.encode("utf-8", "surrogateescape")
+        with open(os.path.join(temporal, nombre), "wb") as f:
+            f.write(datos)
+
+    with open(destino + ".eml.parcial", "wb") as f:
+        f.write(crudo)
+    os.rename(destino + ".eml.parcial", destino + ".eml")
+
+    escribir("remitente", remitente)
+    escribir("destinatarios", "".join(d + "\n" for d in destinatarios))
+    if usuario is not None:
+        escribir("usuario", usuario)
+    try:
+        guardar_partes(crudo, escribir, temporal)
+    except Exception as error:  # the raw message is kept all the same
+        escribir("error", "%s: %s\n" % (type(error).__name__, error))
+    os.rename(temporal, destino)
+
+
+def preparar_trabajador(padre):
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    if os.getppid() != padre:  # the sink died before the line above
+        os._exit(1)
+
+
 class Guardar:
-    def __init__(self, directorio):
+    def __init__(self, directorio, trabajadores):
         self.directorio = directorio
+        self.trabajadores = trabajadores
         self.cuenta = 0
 
     async def handle_DATA(self, server, session, envelope):
+        # The number is taken at once, in the order the messages arrive; the
+        # client gets its 250 once the message is stored whole.
         self.cuenta += 1
         destino = os.path.join(self.directorio, "correo_%d" % self.cuenta)
-        temporal = destino + ".parcial"
-        os.makedirs(os.path.join(temporal, "adjuntos"))
-
-        def escribir(nombre, datos):
-            if isinstance(datos, str):
-                datos = datos.encode("utf-8", "surrogateescape")
-            with open(os.path.join(temporal, nombre), "wb") as f:
-                f.write(datos)
-
-        crudo = envelope.original_content
-        with open(destino + ".eml.parcial", "wb") as f:
-            f.write(crudo)
-        os.rename(destino + ".eml.parcial", destino + ".eml")
-
-        escribir("remitente", envelope.mail_from or "")
-        escribir("destinatarios", "".join(d + "\n" for d in envelope.rcpt_tos))
         credencial = session.auth_data
-        if isinstance(credencial, LoginPassword):
-            escribir("usuario", credencial.login)
-        try:
-            guardar_partes(crudo, escribir, temporal)
-        except Exception as error:  # the raw message is kept all the same
-            escribir("error", "%s: %s\n" % (type(error).__name__, error))
-        os.rename(temporal, destino)
+        usuario = (credencial.login if isinstance(credencial, LoginPassword)
+                   else None)
+        await asyncio.get_running_loop().run_in_executor(
+            self.trabajadores, guardar_mensaje, destino,
+            envelope.original_content, envelope.mail_from or "",
+            list(envelope.rcpt_tos), usuario)
         return "250 OK"
 
 
@@ -99,8 +124,8 @@ def autenticar(server, session, envelope, mechanism, auth_data):
     return AuthResult(success=True, auth_data=auth_data)
 
 
-async def principal(directorio):
-    manejador = Guardar(directorio)
+async def principal(directorio, trabajadores):
+    manejador = Guardar(directorio, trabajadores)
     bucle = asyncio.get_running_loop()
     servidor = await bucle.create_server(
         lambda: SMTP(manejador, hostname="sumidero.local",
@@ -121,4 +146,10 @@ async def principal(directorio):
 
 if __name__ == "__main__":
     warnings.simplefilter("ignore", DeprecationWarning)
-    asyncio.run(principal(sys.argv[1]))
+    # Worker processes store the messages. They leave SIGINT and SIGTERM to
+    # the sink, which waits for them, and die with it if it is killed.
+    with concurrent.futures.ProcessPoolExecutor(
+            max_workers=min(8, os.cpu_count() or 1),
+            initializer=preparar_trabajador,
+            initargs=(os.getpid(),)) as trabajadores:
+        asyncio.run(principal(sys.argv[1], trabajadores))

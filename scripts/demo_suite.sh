@@ -125,6 +125,8 @@ server.bind = "127.0.0.1"
 server.port = $PUERTO_WEB
 server.errorlog = "$demo/lighttpd.log"
 server.http-parseopts = ( "url-normalize" => "disable" )
+# The payslip page sends one row per employee as each finishes.
+server.stream-response-body = 2
 \$HTTP["url"] =~ "^/lista\\.nom" { cgi.assign = ( ".nom" => "$bin/lista_empleados" ) }
 \$HTTP["url"] =~ "^/recibos\\.nom" { cgi.assign = ( ".nom" => "$bin/recibos_nomina" ) }
 EOF
@@ -136,9 +138,6 @@ EOF
   echo "== lista_empleados (linea de ordenes)"
   "$bin/lista_empleados" "$conexion" "|150|" Q01 2024Q0101 "1|||monitor_lista.txt|" \
     2>>"$demo/agente_correo.log" | tail -n 4
-  # The audit log keys its rows by user, date and time to the second: the
-  # next run's row must not fall in the same second as this one's.
-  sleep 1.1
   echo
   echo "== recibos_nomina (linea de ordenes)"
   "$bin/recibos_nomina" "$conexion" "|150|" 2024Q0101 "1|recibos.txt||" \

@@ -418,9 +418,8 @@ int main(int argc, char** argv) {
         "ERROR :: USO :: empresa_demo servidor puerto administrador "
         "[--empleados N] [--movimientos M] [--base NOMBRE] [--usuario NOMBRE] "
         "[--correo-servidor H] [--correo-puerto P] [--temporales DIR] "
-        "[--documentos DIR] [--logo ARCHIVO] (claves en "
-        "NOMINA_DEMO_ADMIN_CLAVE "
-        "y NOMINA_DEMO_CLAVE)");
+        "[--documentos DIR] [--logo ARCHIVO] "
+        "(claves en NOMINA_DEMO_ADMIN_CLAVE y NOMINA_DEMO_CLAVE)");
     return 1;
   }
   CL005_BD_MYSQL sesion;

@@ -162,11 +162,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   int estado = 0;
-  if (sesion.ejecutar_isql(
-          1,
-          "select ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE "
-          "from " +
-              desde + " order by ID_EMPLEADO") == 0) {
+  const std::string consulta =
+      "select ID_EMPLEADO, APELLIDO_PATERNO, APELLIDO_MATERNO, NOMBRE from " +
+      desde + " order by ID_EMPLEADO";
+  if (sesion.ejecutar_isql(1, consulta) == 0) {
     mensajes("300: ERROR -> lista_empleados() :: Consulta empleados :: " +
              sesion.mensaje);
     estado = 1;

@@ -32,12 +32,13 @@
 // "200: ERROR -> El archivo de mensajes ( monitor de procesos ) ya existe y
 // no es un archivo propio de este proceso, no se escribe en el: " + path.
 //
-// Returns 0, or 1 after one message: "300: ERROR -> archivo_mensajes() ::
-// Establece conexiones con sgbd :: " or ":: Obtiene directorio temporal :: "
-// + the session's text; "300: ERROR -> No se encuentra referencia de empresa
-// ( tabla vacia )."; the 200 message naming the path when the file cannot be
-// opened, written or removed. Nothing is written to the file when the
-// settings cannot be read.
+// Returns 0, or 1 after one message:
+//   "300: ERROR -> archivo_mensajes() :: Establece conexiones con sgbd :: " + the session's text
+//   "300: ERROR -> archivo_mensajes() :: Obtiene directorio temporal :: " + the session's text
+//   "300: ERROR -> No se encuentra referencia de empresa ( tabla vacia )."
+//   the 200 message naming the path when the file cannot be opened,
+//   written or removed.
+// Nothing is written to the file when the settings cannot be read.
 int archivo_mensajes(int escribir, int con_temporales, std::string archivo,
                      std::string encabezado, int total, int actual,
                      std::string linea);

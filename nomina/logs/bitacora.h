@@ -18,12 +18,14 @@
 // serve the notice.
 //
 // avisar non-zero, once the row is written: mails through correo in mode 1
-// to "administrador", subject `movimiento`, body "Se ejecuto el proceso: " +
-// movimiento + " :::: " + descripcion + " :::: Usuario: " + user +
-// ", Fecha: " + date + ", Hora: " + time + ", IP: " + address +
-// ", ID Proceso: " + id_proceso. A result other than 0 and 1004 (mail not
-// configured) writes " ", "AVISO :::: No fue posible enviar correo de fin de
-// proceso al administrador, error: " + the result, and " " as three lines,
+// to "administrador", subject `movimiento`, and the body
+//   "Se ejecuto el proceso: " + movimiento + " :::: " + descripcion +
+//   " :::: Usuario: " + user + ", Fecha: " + date + ", Hora: " + time +
+//   ", IP: " + address + ", ID Proceso: " + id_proceso
+// A result other than 0 and 1004 (mail not configured) writes three lines,
+//   " "
+//   "AVISO :::: No fue posible enviar correo de fin de proceso al administrador, error: " + the result
+//   " "
 // and one line on standard error with the start of what the agent wrote
 // there. The agent's output never reaches standard output.
 //

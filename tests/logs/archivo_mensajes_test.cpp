@@ -190,8 +190,7 @@ TEST_F(ArchivoMensajesTemporales, FallosDeLaBaseNoEscribenNada) {
     std::string salida;  // the beginning of what is written
   } casos[] = {
       {"tabla vacia", [] {},
-       "300: ERROR -> No se encuentra referencia de empresa ( tabla vacia "
-       ").\n"},
+       "300: ERROR -> No se encuentra referencia de empresa ( tabla vacia ).\n"},
       {"sin base", [&] { bd.nombre = sin_ajustes; },
        "300: ERROR -> archivo_mensajes() :: Obtiene directorio temporal :: No "
        "es posible ejecutar la instruccion: [ select * from "

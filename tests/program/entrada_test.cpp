@@ -250,8 +250,7 @@ TEST_F(Entrar, LeeLosParametros) {
        nullptr,
        1,
        "100: ERROR -> Se requieren parametros de entrada: cadena de conexion y "
-       "cadena de "
-       "proceso.",
+       "cadena de proceso.",
        {{"t_apl", "2"}, {"cadena_conexion", ""}, {"puerto", "0"}}},
       // The CGI form writes its messages HTML-escaped ("->" as "-&gt;").
       {"un argumento sin QUERY_STRING",
@@ -298,8 +297,8 @@ TEST_F(Entrar, LeeLosParametros) {
       // escaped ampersand stays escaped inside its parameter.
       {"cgi con cinco & y uno de mas",
        {"prog", "x"},
-       "srv|pe%C3%B1a|cla|3310|base|||hist||||&x|50|&Q%2601&ref%20uno&3|01/01/"
-       "2024|&sexto&",
+       "srv|pe%C3%B1a|cla|3310|base|||hist||||&x|50|&Q%2601&ref%20uno&"
+       "3|01/01/2024|&sexto&",
        0,
        "",
        {{"usuario",
@@ -553,8 +552,7 @@ TEST_F(Entrar, ValidaUsuarioYPrivilegios) {
        "|150|",
        1,
        "132: ERROR -> El identificador de usuario esta activo en el sgbd pero "
-       "no existe o no "
-       "tiene privilegios en la base de datos de la empresa.",
+       "no existe o no tiene privilegios en la base de datos de la empresa.",
        {}},
       {"sin privilegios para el programa", "t6_sinpriv", "clave", "|-1|", 1,
        "100: ERROR -> Privilegios insuficientes para acceder a este programa.",
@@ -567,8 +565,7 @@ TEST_F(Entrar, ValidaUsuarioYPrivilegios) {
        "|0|",
        1,
        "132: ERROR -> El identificador de usuario esta activo en el sgbd pero "
-       "no existe o no "
-       "tiene privilegios en la base de datos de la empresa.",
+       "no existe o no tiene privilegios en la base de datos de la empresa.",
        {}},
   };
   for (const Caso& c : casos) {
@@ -602,16 +599,14 @@ TEST_F(Entrar, FallasDeLaSesion) {
        "conectar al SGBD",
        "Usuario: t6_ana, Password: ********, Puerto: "},
       {"base de la empresa inexistente", "t6_ana", "Clave1", "t6_noexiste",
-       "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
-       "la instruccion: [ "
-       "select * from `t6_noexiste`.`01_36_usuarios_r1`",
+       "131: ERROR -> itp() :: Busca usuario en bd :: "
+       "No es posible ejecutar la instruccion: [ select * from `t6_noexiste`.`01_36_usuarios_r1`",
        "   >>   Mensaje del SGBD: ", false,
        "La base de datos de la empresa [ t6_noexiste ] no existe o el usuario "
        "no tiene acceso a ella."},
       {"sin base de la empresa", "t6_ana", "Clave1", "",
-       "131: ERROR -> itp() :: Busca usuario en bd :: No es posible ejecutar "
-       "la instruccion: [ "
-       "select * from ``.`01_36_usuarios_r1`",
+       "131: ERROR -> itp() :: Busca usuario en bd :: "
+       "No es posible ejecutar la instruccion: [ select * from ``.`01_36_usuarios_r1`",
        "   >>   Mensaje del SGBD: ", false,
        "La cadena de conexion no indica la base de datos de la empresa "
        "(campo 5)."},

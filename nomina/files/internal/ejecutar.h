@@ -3,8 +3,7 @@
 // installed; programs never use them.
 //
 //   auto previo = nomina::detail::sustituir_ejecutar_programa(
-//       [](const std::vector<std::string>&, const std::string&) { return -1;
-//       });
+//       [](const std::vector<std::string>&, const std::string&) { return -1; });
 //   ...
 //   nomina::detail::sustituir_ejecutar_programa(previo);
 //

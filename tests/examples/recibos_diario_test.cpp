@@ -74,13 +74,12 @@ std::string segunda_nomina(const CompaniaRecibos& c) {
       "2024', '2024-01-16', '2024-01-31', 'C')");
 }
 
+class DiarioRecibos : public PruebaRecibos {};
+
 // While a run of a payroll is mailing, a second run of it is refused at
 // once; runs of two payrolls go side by side and both complete.
-TEST(DiarioRecibos, DosCorridasALaVez) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 3));
+TEST_F(DiarioRecibos, DosCorridasALaVez) {
+  ASSERT_TRUE(sembrar(3));
   ASSERT_EQ(lento(c, "1"), "");
   ASSERT_EQ(segunda_nomina(c), "");
 
@@ -117,12 +116,9 @@ TEST(DiarioRecibos, DosCorridasALaVez) {
 // has received exactly one mail, whatever the moment of the kill; the
 // mails whose agents were running when the run died are of unknown fate and
 // not sent again.
-TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
+TEST_F(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
   constexpr int kEmpleados = 200;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados, 2));
+  ASSERT_TRUE(sembrar(kEmpleados, 2));
   ASSERT_EQ(lento(c, "0.5"), "");
 
   const pid_t corrida = c.lanzar("1|||", c.dir() + "/muerta.txt");
@@ -159,11 +155,8 @@ TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
 
 // An agent that hangs is stopped at the mail time limit, with everything it
 // started: its mail is not sent, and a rerun sends it.
-TEST(DiarioRecibos, AgenteColgadoSeReenvia) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
+TEST_F(DiarioRecibos, AgenteColgadoSeReenvia) {
+  ASSERT_TRUE(sembrar(2));
   ASSERT_EQ(lento(c, "60"), "");
   const auto antes = Reloj::now();
   Hijo h = c.correr("1|||", kNominaDemo, "|150|", {"NOMINA_CORREO_SEGUNDOS=2"});
@@ -189,11 +182,8 @@ TEST(DiarioRecibos, AgenteColgadoSeReenvia) {
 // An agent killed by a signal that is not the time limit may have sent its
 // mail: its fate is unknown, and a rerun does not send it again unless told
 // to.
-TEST(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
+TEST_F(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
+  ASSERT_TRUE(sembrar(2));
   ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
                   "concat('kill -9 $$; ', CORREO_AGENTE)"),
             "");
@@ -221,11 +211,8 @@ TEST(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
 // A run that did everything but its audit row (the node lost, the table
 // gone) says so with 1, and its journal shows every mail; run again, it
 // mails nobody, writes the row and ends with 0.
-TEST(DiarioRecibos, TodoMenosLaBitacora) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 3));
+TEST_F(DiarioRecibos, TodoMenosLaBitacora) {
+  ASSERT_TRUE(sembrar(3));
   ASSERT_EQ(c.sql("rename table {ajustes}.`01_91_bitacora_mov` to "
                   "{ajustes}.`bitacora_aparte`"),
             "");
@@ -253,11 +240,8 @@ TEST(DiarioRecibos, TodoMenosLaBitacora) {
 
 // Started with an empty environment, as cron or a service manager may
 // start it: the payslips are mailed all the same.
-TEST(DiarioRecibos, SinEntorno) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
+TEST_F(DiarioRecibos, SinEntorno) {
+  ASSERT_TRUE(sembrar(2));
   const Hijo h = ejecutar({"/usr/bin/env", "-i", NOMINA_RECIBOS, c.conexion(),
                            "|150|", kNominaDemo, "1|||"});
   EXPECT_EQ(h.estado, 0) << h.salida << h.errores;

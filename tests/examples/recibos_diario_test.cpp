@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "examples/recibos_prueba.h"
+#include "nomina/database/sql.h"
 #include "support/sumidero.h"
 
 namespace {
@@ -52,13 +53,28 @@ int esperar_hijo(pid_t pid) {
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
 }
 
+// Has the agent run the shell text `orden` before its own template; "" or
+// the error.
+std::string anteponer_al_agente(const CompaniaRecibos& c,
+                                const std::string& orden) {
+  return c.sql(
+      "update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = concat(" +
+      sql_literal(orden) + ", CORREO_AGENTE)");
+}
+
+// Takes away the `orden` that anteponer_al_agente put before the template.
+std::string quitar_del_agente(const CompaniaRecibos& c,
+                              const std::string& orden) {
+  return c.sql(
+      "update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
+      "substring(CORREO_AGENTE, " +
+      std::to_string(orden.size() + 1) + ")");
+}
+
 // The agent takes its time, so that a run is still mailing when the test
 // acts.
 std::string lento(const CompaniaRecibos& c, const char* segundos) {
-  return c.sql(
-      "update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-      "concat('sleep " +
-      std::string(segundos) + "; ', CORREO_AGENTE)");
+  return anteponer_al_agente(c, "sleep " + std::string(segundos) + "; ");
 }
 
 // A second payroll of the same company, closed, with the same employees
@@ -157,7 +173,8 @@ TEST_F(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
 // started: its mail is not sent, and a rerun sends it.
 TEST_F(DiarioRecibos, AgenteColgadoSeReenvia) {
   ASSERT_TRUE(sembrar(2));
-  ASSERT_EQ(lento(c, "60"), "");
+  const std::string colgado = "sleep 60; ";
+  ASSERT_EQ(anteponer_al_agente(c, colgado), "");
   const auto antes = Reloj::now();
   Hijo h = c.correr("1|||", kNominaDemo, "|150|", {"NOMINA_CORREO_SEGUNDOS=2"});
   EXPECT_LT(Reloj::now() - antes, std::chrono::seconds(15));
@@ -170,9 +187,7 @@ TEST_F(DiarioRecibos, AgenteColgadoSeReenvia) {
   EXPECT_TRUE(contiene(h.salida, "inciertos: 0, fallidos: 2\n")) << h.salida;
   EXPECT_EQ(sumidero.recibidos(), 0);
 
-  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-                  "substring(CORREO_AGENTE, 11)"),
-            "");
+  ASSERT_EQ(quitar_del_agente(c, colgado), "");
   h = c.correr("1|||");
   EXPECT_EQ(h.estado, 0) << h.salida;
   EXPECT_TRUE(contiene(h.salida, "enviados: 2,")) << h.salida;
@@ -184,9 +199,8 @@ TEST_F(DiarioRecibos, AgenteColgadoSeReenvia) {
 // to.
 TEST_F(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
   ASSERT_TRUE(sembrar(2));
-  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-                  "concat('kill -9 $$; ', CORREO_AGENTE)"),
-            "");
+  const std::string muerto = "kill -9 $$; ";
+  ASSERT_EQ(anteponer_al_agente(c, muerto), "");
   Hijo h = c.correr("1|||");
   EXPECT_EQ(h.estado, 1) << h.salida;
   EXPECT_TRUE(
@@ -195,9 +209,7 @@ TEST_F(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
   EXPECT_TRUE(contiene(h.salida, "inciertos: 2, fallidos: 0\n")) << h.salida;
   EXPECT_EQ(sumidero.recibidos(), 0);
 
-  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-                  "substring(CORREO_AGENTE, 13)"),
-            "");
+  ASSERT_EQ(quitar_del_agente(c, muerto), "");
   h = c.correr("1|||");
   EXPECT_EQ(h.estado, 1) << h.salida;
   EXPECT_TRUE(contiene(h.salida, "|correo incierto antes|\n")) << h.salida;

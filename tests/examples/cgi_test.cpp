@@ -89,7 +89,7 @@ class ServidorWeb : public ::testing::Test {
     const std::string servidores = dir_->ruta() + "/servidores";
     ASSERT_TRUE(escribir_archivo(
         servidores, bd_.host + " " + std::to_string(bd_.puerto) + "\n"));
-    web_ = new Lighttpd(NOMINA_LIGHTTPD, dir_->ruta(),
+    web_ = new Lighttpd(dir_->ruta(),
                         {{"lista.nom", NOMINA_LISTA_EMPLEADOS},
                          {"recibos.nom", NOMINA_RECIBOS}},
                         {{"NOMINA_SERVIDORES", servidores}});

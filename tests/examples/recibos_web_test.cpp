@@ -33,9 +33,9 @@ class PaginaRecibos : public ::testing::Test {
         servidores, c_.servidor().host + " " +
                         std::to_string(c_.servidor().puerto) + "\n"));
     // The page's rows reach the browser as the program writes them.
-    web_.emplace(
-        NOMINA_LIGHTTPD, c_.dir(), Pares{{"recibos.nom", NOMINA_RECIBOS}},
-        Pares{{"NOMINA_SERVIDORES", servidores}}, Lighttpd::Entrega::kEnFlujo);
+    web_.emplace(c_.dir(), Pares{{"recibos.nom", NOMINA_RECIBOS}},
+                 Pares{{"NOMINA_SERVIDORES", servidores}},
+                 Lighttpd::Entrega::kEnFlujo);
     ASSERT_TRUE(web_->activo())
         << "lighttpd did not start: " << web_->registro();
   }

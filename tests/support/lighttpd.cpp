@@ -98,8 +98,8 @@ double RespuestaHttp::llegada(const std::string& parte) const {
   return cuando[p + parte.size() - 1];
 }
 
-Lighttpd::Lighttpd(const std::string& programa, const std::string& raiz,
-                   const Pares& paginas, const Pares& entorno, Entrega entrega)
+Lighttpd::Lighttpd(const std::string& raiz, const Pares& paginas,
+                   const Pares& entorno, Entrega entrega)
     : raiz_(raiz) {
   const std::string www = raiz + "/www";
   if (mkdir(www.c_str(), 0755) != 0) return;
@@ -142,7 +142,7 @@ Lighttpd::Lighttpd(const std::string& programa, const std::string& raiz,
   pid_ = fork();
   if (pid_ < 0) return;
   if (pid_ == 0) {
-    execl(programa.c_str(), "lighttpd", "-D", "-f", archivo.c_str(),
+    execl(NOMINA_LIGHTTPD, "lighttpd", "-D", "-f", archivo.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -1,10 +1,10 @@
-// lighttpd with mod_cgi and mod_setenv on 127.0.0.1 and a free port, for
-// the example programs as CGI programs: configured and logging in a
-// directory of the test, stopped when the object goes. GET and form POST
+// lighttpd (the one tests/CMakeLists.txt found) with mod_cgi and mod_setenv
+// on 127.0.0.1 and a free port, for the example programs as CGI programs:
+// configured and logging in a directory of the test, stopped when the
+// object goes. GET and form POST
 // requests over HTTP/1.0, each answer with the time each byte of it came.
 //
-//   Lighttpd web(NOMINA_LIGHTTPD, dir.ruta(),
-//                {{"recibos.nom", NOMINA_RECIBOS}},
+//   Lighttpd web(dir.ruta(), {{"recibos.nom", NOMINA_RECIBOS}},
 //                {{"NOMINA_SERVIDORES", dir.ruta() + "/servidores"}});
 //   ASSERT_TRUE(web.activo()) << web.registro();
 //   RespuestaHttp r = web.pedir("/recibos.nom?" + como_navegador(consulta));
@@ -47,9 +47,8 @@ class Lighttpd {
   // file only has to exist, lighttpd runs the program with its path as the
   // one argument, which makes the program read QUERY_STRING. The programs
   // run with the variables of `entorno` set, from that directory.
-  Lighttpd(const std::string& programa, const std::string& raiz,
-           const Pares& paginas, const Pares& entorno = {},
-           Entrega entrega = Entrega::kCompleta);
+  Lighttpd(const std::string& raiz, const Pares& paginas,
+           const Pares& entorno = {}, Entrega entrega = Entrega::kCompleta);
   ~Lighttpd();
   Lighttpd(const Lighttpd&) = delete;
   Lighttpd& operator=(const Lighttpd&) = delete;

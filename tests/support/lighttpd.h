@@ -1,8 +1,8 @@
 // lighttpd (the one tests/CMakeLists.txt found) with mod_cgi and mod_setenv
 // on 127.0.0.1 and a free port, for the example programs as CGI programs:
 // configured and logging in a directory of the test, stopped when the
-// object goes. GET and form POST
-// requests over HTTP/1.0, each answer with the time each byte of it came.
+// object goes. GET and form POST requests over HTTP/1.0, each answer with
+// the time each byte of it came.
 //
 //   Lighttpd web(dir.ruta(), {{"recibos.nom", NOMINA_RECIBOS}},
 //                {{"NOMINA_SERVIDORES", dir.ruta() + "/servidores"}});

@@ -11,11 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "galera_prueba.h"
@@ -23,16 +20,6 @@
 #include "support/temporal.h"
 
 namespace {
-
-void dormir(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string seg(long long ms) {
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%.1f s", static_cast<double>(ms) / 1000);
-  return texto;
-}
 
 const char kClave[] = "Clave prueba 23";
 const char kNomina[] = "2024Q0101";

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,10 +18,6 @@
 #include "support/temporal.h"
 
 namespace {
-
-void dormir(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // A session as the administrator (the test server's variables), or nullptr
 // after recording why.
@@ -177,6 +174,16 @@ long long milisegundos() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+void dormir(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string seg(long long ms) {
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%.1f s", static_cast<double>(ms) / 1000);
+  return texto;
 }
 
 Carga::Carga(int puerto, int escritor, const std::string& tabla) {

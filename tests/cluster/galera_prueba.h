@@ -63,8 +63,11 @@ bool esperar_sano(int segundos, std::string* informe);
 // the nodes that are down. Then waits as esperar_sano.
 bool reparar(int segundos, std::string* informe);
 
-// The milliseconds of a steady clock, to measure with.
+// The milliseconds of a steady clock, to measure with; dormir waits `ms`
+// of them, seg writes a measure as the reports show it ("1.5 s").
 long long milisegundos();
+void dormir(int ms);
+std::string seg(long long ms);
 
 // A child process that inserts rows (escritor, n = 1, 2, ...) one per
 // statement, autocommit, into `tabla` through the server at `puerto`, until

@@ -13,14 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "galera_prueba.h"
@@ -28,16 +25,6 @@
 #include "support/temporal.h"
 
 namespace {
-
-void dormir(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-std::string seg(long long ms) {
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%.1f s", static_cast<double>(ms) / 1000);
-  return texto;
-}
 
 class Recuperacion : public ::testing::Test {
  protected:

@@ -6,11 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "galera_prueba.h"
@@ -18,10 +15,6 @@
 #include "support/temporal.h"
 
 namespace {
-
-void dormir(int ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // Removes the restored cluster whatever happens.
 struct Restaurado {

@@ -2,16 +2,9 @@
 // server: lighttpd with mod_cgi on 127.0.0.1 and a free port, configured in a
 // temporary directory, and HTTP requests whose query strings carry the
 // connection and process strings escaped the way a browser sends them.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,7 +14,7 @@
 #include "support/ajustes_prueba.h"
 #include "support/empresa_prueba.h"
 #include "support/hijo.h"
-#include "support/red.h"
+#include "support/lighttpd.h"
 #include "support/servidor_prueba.h"
 #include "support/sumidero.h"
 #include "support/temporal.h"
@@ -72,40 +65,6 @@ std::string sembrar_usuarios() {
   return ejecutar_admin(s);
 }
 
-int conectar(int puerto) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in dir{};
-  dir.sin_family = AF_INET;
-  dir.sin_port = htons(static_cast<uint16_t>(puerto));
-  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0) return s;
-  close(s);
-  return -1;
-}
-
-// As a browser writes a query string: bytes outside printable ASCII and the
-// characters " # < > ' and the blank are percent-escaped; | and & are not.
-std::string como_navegador(const std::string& texto) {
-  std::string salida;
-  for (unsigned char c : texto) {
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '#' || c == '<' ||
-        c == '>' || c == '\'') {
-      char escape[4];
-      std::snprintf(escape, sizeof escape, "%%%02X", c);
-      salida += escape;
-    } else {
-      salida += static_cast<char>(c);
-    }
-  }
-  return salida;
-}
-
-struct Respuesta {
-  std::string estado;     // the status line
-  std::string cabeceras;  // the header lines, lower case
-  std::string cuerpo;
-};
-
 class ServidorWeb : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -114,12 +73,6 @@ class ServidorWeb : public ::testing::Test {
     ASSERT_EQ(sembrar_usuarios(), "");
 
     dir_ = new DirectorioTemporal;
-    const std::string raiz = dir_->ruta() + "/www";
-    ASSERT_EQ(mkdir(raiz.c_str(), 0755), 0);
-    // The requested file only has to exist: lighttpd runs the handler with
-    // its path as the one argument, which makes entrar read QUERY_STRING.
-    ASSERT_TRUE(escribir_archivo(raiz + "/lista.nom", ""));
-    ASSERT_TRUE(escribir_archivo(raiz + "/recibos.nom", ""));
     // The payslip run's demo company, its mail going to a sink.
     sumidero_ = new Sumidero("nomina", kClaveCorreo);
     ASSERT_TRUE(sumidero_->activo());
@@ -132,53 +85,16 @@ class ServidorWeb : public ::testing::Test {
                   std::string("NOMINA_DEMO_CLAVE=") + kClave,
                   std::string("NOMINA_DEMO_CORREO_CLAVE=") + kClaveCorreo});
     ASSERT_EQ(demo.estado, 0) << demo.salida;
-    puerto_ = puerto_libre();
-    ASSERT_NE(puerto_, 0);
-    const std::string configuracion = dir_->ruta() + "/lighttpd.conf";
     // The installation's list of database servers: the test server.
     const std::string servidores = dir_->ruta() + "/servidores";
     ASSERT_TRUE(escribir_archivo(
         servidores, bd_.host + " " + std::to_string(bd_.puerto) + "\n"));
-    ASSERT_TRUE(escribir_archivo(
-        configuracion,
-        "server.modules = ( \"mod_setenv\", \"mod_cgi\" )\n"
-        "setenv.add-environment = ( \"NOMINA_SERVIDORES\" => \"" +
-            servidores +
-            "\" )\n"
-            "server.document-root = \"" +
-            raiz +
-            "\"\n"
-            "server.bind = \"127.0.0.1\"\n"
-            "server.port = " +
-            std::to_string(puerto_) +
-            "\n"
-            "server.errorlog = \"" +
-            dir_->ruta() +
-            "/error.log\"\n"
-            // Keep '|' as the browser sent it instead of re-escaping it.
-            "server.http-parseopts = ( \"url-normalize\" => \"disable\" )\n"
-            "$HTTP[\"url\"] =~ \"^/lista\\.nom\" { cgi.assign = ( \".nom\" => "
-            "\"" NOMINA_LISTA_EMPLEADOS "\" ) }\n"
-            "$HTTP[\"url\"] =~ \"^/recibos\\.nom\" { cgi.assign = ( \".nom\" "
-            "=> \"" NOMINA_RECIBOS "\" ) }\n"));
-
-    pid_ = fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      execl(NOMINA_LIGHTTPD, "lighttpd", "-D", "-f", configuracion.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 100; ++i) {
-      const int s = conectar(puerto_);
-      if (s >= 0) {
-        close(s);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    FAIL() << "lighttpd did not start: "
-           << leer_archivo(dir_->ruta() + "/error.log");
+    web_ = new Lighttpd(dir_->ruta(),
+                        {{"lista.nom", NOMINA_LISTA_EMPLEADOS},
+                         {"recibos.nom", NOMINA_RECIBOS}},
+                        {{"NOMINA_SERVIDORES", servidores}});
+    ASSERT_TRUE(web_->activo())
+        << "lighttpd did not start: " << web_->registro();
   }
 
   static void TearDownTestSuite() {
@@ -187,46 +103,15 @@ class ServidorWeb : public ::testing::Test {
     for (const std::string& b : {kDemo, kAjustesDemo, kDemo + "_hist"})
       ejecutar_admin("drop database if exists " + b);
     ejecutar_admin("drop user if exists '" + kUsuarioDemo + "'@'%'");
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
+    delete web_;
+    web_ = nullptr;
     delete dir_;
     dir_ = nullptr;
   }
 
   // GET /lista.nom?<consulta> over HTTP/1.0; the whole answer.
-  static Respuesta pedir(const std::string& consulta) {
-    Respuesta r;
-    const int s = conectar(puerto_);
-    if (s < 0) {
-      ADD_FAILURE() << "no connection to lighttpd";
-      return r;
-    }
-    const std::string peticion = "GET /lista.nom?" + consulta +
-                                 " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
-                                 "User-Agent: Navegador-de-prueba/1.0\r\n\r\n";
-    if (write(s, peticion.data(), peticion.size()) !=
-        static_cast<ssize_t>(peticion.size()))
-      ADD_FAILURE() << "request not sent";
-    std::string todo;
-    char bloque[4096];
-    for (ssize_t n; (n = read(s, bloque, sizeof bloque)) > 0;)
-      todo.append(bloque, n);
-    close(s);
-    const auto fin_estado = todo.find("\r\n");
-    const auto fin_cabeceras = todo.find("\r\n\r\n");
-    if (fin_estado == std::string::npos || fin_cabeceras == std::string::npos) {
-      ADD_FAILURE() << "not an HTTP answer: " << todo;
-      return r;
-    }
-    r.estado = todo.substr(0, fin_estado);
-    r.cabeceras = todo.substr(fin_estado + 2, fin_cabeceras - fin_estado - 2);
-    for (char& c : r.cabeceras)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    r.cuerpo = todo.substr(fin_cabeceras + 4);
-    return r;
+  static RespuestaHttp pedir(const std::string& consulta) {
+    return web_->pedir("/lista.nom?" + consulta);
   }
 
   // The query string of a call: connection string, process string and the
@@ -265,7 +150,8 @@ class ServidorWeb : public ::testing::Test {
     // Chromium refuses to start as root with its sandbox on.
     if (geteuid() == 0) orden.push_back("--no-sandbox");
     orden.push_back("--dump-dom");
-    orden.push_back("http://127.0.0.1:" + std::to_string(puerto_) + ruta);
+    orden.push_back("http://127.0.0.1:" + std::to_string(web_->puerto()) +
+                    ruta);
     const Hijo h = ejecutar(orden);
     EXPECT_EQ(h.estado, 0) << h.errores;
     return h.salida;
@@ -274,21 +160,19 @@ class ServidorWeb : public ::testing::Test {
   static ServidorPrueba bd_;
   static Sumidero* sumidero_;
   static DirectorioTemporal* dir_;
-  static int puerto_;
-  static pid_t pid_;
+  static Lighttpd* web_;
 };
 
 ServidorPrueba ServidorWeb::bd_;
 DirectorioTemporal* ServidorWeb::dir_ = nullptr;
 Sumidero* ServidorWeb::sumidero_ = nullptr;
-int ServidorWeb::puerto_ = 0;
-pid_t ServidorWeb::pid_ = -1;
+Lighttpd* ServidorWeb::web_ = nullptr;
 
 TEST_F(ServidorWeb, ListaLosEmpleadosDeLaNomina) {
   const std::string q =
       consulta(kUsuario, kClave, "Q01&2024Q0102&3|01/01/2024|15/01/2024|&");
   ASSERT_NE(q.find("t6_pe%C3%B1a|Clave%201|"), std::string::npos) << q;
-  const Respuesta r = pedir(q);
+  const RespuestaHttp r = pedir(q);
   EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
   EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
       << r.cabeceras;
@@ -308,7 +192,7 @@ TEST_F(ServidorWeb, ListaLosEmpleadosDeLaNomina) {
           "<p>Cliente: 127.0.0.1</p>\n");
 
   // A closed payroll, mode left to its default (1, active employees).
-  const Respuesta cerrada =
+  const RespuestaHttp cerrada =
       pedir(consulta(kUsuario, kClave, "Q01&2024Q0101&&"));
   EXPECT_NE(cerrada.cuerpo.find("<tr><td>00000101</td><td>ROJO</td>"),
             std::string::npos)
@@ -380,7 +264,7 @@ TEST_F(ServidorWeb, Rechazos) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const Respuesta r = pedir(c.consulta);
+    const RespuestaHttp r = pedir(c.consulta);
     EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
     EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
         << r.cabeceras;
@@ -448,13 +332,13 @@ TEST_F(ServidorWeb, ElNavegadorMuestraLoQueSeEscribio) {
 // process's argument list shows the mail password meanwhile.
 TEST_F(ServidorWeb, CorreoDesdeLaPaginaYRecargasSimultaneas) {
   VigiaDeOrdenes vigia(kClaveCorreo, "s-nail");
-  Respuesta r[2];
+  RespuestaHttp r[2];
   std::thread otra([&] { r[1] = pedir(lista_demo()); });
   r[0] = pedir(lista_demo());
   otra.join();
   ASSERT_FALSE(sumidero_->correo(2).empty());
   vigia.detener();
-  for (const Respuesta& x : r) {
+  for (const RespuestaHttp& x : r) {
     EXPECT_EQ(x.estado, "HTTP/1.0 200 OK");
     EXPECT_NE(x.cabeceras.find("content-type: text/html"), std::string::npos);
     EXPECT_EQ(x.cuerpo.rfind(kDocumento + "<table>", 0), 0u) << x.cuerpo;
@@ -480,7 +364,7 @@ TEST_F(ServidorWeb, LaSalidaDelAgenteNoLlegaALaPagina) {
                                  "echo 'Agente-dice' >&2; exit 3 "
                                  "$servidor")),
       "");
-  const Respuesta r = pedir(lista_demo());
+  const RespuestaHttp r = pedir(lista_demo());
   EXPECT_EQ(r.estado, "HTTP/1.0 200 OK");
   EXPECT_NE(r.cabeceras.find("content-type: text/html"), std::string::npos)
       << r.cabeceras;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "examples/recibos_prueba.h"
+#include "nomina/database/sql.h"
 #include "support/sumidero.h"
 
 namespace {
@@ -52,13 +53,28 @@ int esperar_hijo(pid_t pid) {
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
 }
 
+// Has the agent run the shell text `orden` before its own template; "" or
+// the error.
+std::string anteponer_al_agente(const CompaniaRecibos& c,
+                                const std::string& orden) {
+  return c.sql(
+      "update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = concat(" +
+      sql_literal(orden) + ", CORREO_AGENTE)");
+}
+
+// Takes away the `orden` that anteponer_al_agente put before the template.
+std::string quitar_del_agente(const CompaniaRecibos& c,
+                              const std::string& orden) {
+  return c.sql(
+      "update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
+      "substring(CORREO_AGENTE, " +
+      std::to_string(orden.size() + 1) + ")");
+}
+
 // The agent takes its time, so that a run is still mailing when the test
 // acts.
 std::string lento(const CompaniaRecibos& c, const char* segundos) {
-  return c.sql(
-      "update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-      "concat('sleep " +
-      std::string(segundos) + "; ', CORREO_AGENTE)");
+  return anteponer_al_agente(c, "sleep " + std::string(segundos) + "; ");
 }
 
 // A second payroll of the same company, closed, with the same employees
@@ -74,13 +90,12 @@ std::string segunda_nomina(const CompaniaRecibos& c) {
       "2024', '2024-01-16', '2024-01-31', 'C')");
 }
 
+class DiarioRecibos : public PruebaRecibos {};
+
 // While a run of a payroll is mailing, a second run of it is refused at
 // once; runs of two payrolls go side by side and both complete.
-TEST(DiarioRecibos, DosCorridasALaVez) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 3));
+TEST_F(DiarioRecibos, DosCorridasALaVez) {
+  ASSERT_TRUE(sembrar(3));
   ASSERT_EQ(lento(c, "1"), "");
   ASSERT_EQ(segunda_nomina(c), "");
 
@@ -117,12 +132,9 @@ TEST(DiarioRecibos, DosCorridasALaVez) {
 // has received exactly one mail, whatever the moment of the kill; the
 // mails whose agents were running when the run died are of unknown fate and
 // not sent again.
-TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
+TEST_F(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
   constexpr int kEmpleados = 200;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados, 2));
+  ASSERT_TRUE(sembrar(kEmpleados, 2));
   ASSERT_EQ(lento(c, "0.5"), "");
 
   const pid_t corrida = c.lanzar("1|||", c.dir() + "/muerta.txt");
@@ -159,12 +171,10 @@ TEST(DiarioRecibos, MatarYRepetirUnCorreoPorEmpleado) {
 
 // An agent that hangs is stopped at the mail time limit, with everything it
 // started: its mail is not sent, and a rerun sends it.
-TEST(DiarioRecibos, AgenteColgadoSeReenvia) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
-  ASSERT_EQ(lento(c, "60"), "");
+TEST_F(DiarioRecibos, AgenteColgadoSeReenvia) {
+  ASSERT_TRUE(sembrar(2));
+  const std::string colgado = "sleep 60; ";
+  ASSERT_EQ(anteponer_al_agente(c, colgado), "");
   const auto antes = Reloj::now();
   Hijo h = c.correr("1|||", kNominaDemo, "|150|", {"NOMINA_CORREO_SEGUNDOS=2"});
   EXPECT_LT(Reloj::now() - antes, std::chrono::seconds(15));
@@ -177,9 +187,7 @@ TEST(DiarioRecibos, AgenteColgadoSeReenvia) {
   EXPECT_TRUE(contiene(h.salida, "inciertos: 0, fallidos: 2\n")) << h.salida;
   EXPECT_EQ(sumidero.recibidos(), 0);
 
-  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-                  "substring(CORREO_AGENTE, 11)"),
-            "");
+  ASSERT_EQ(quitar_del_agente(c, colgado), "");
   h = c.correr("1|||");
   EXPECT_EQ(h.estado, 0) << h.salida;
   EXPECT_TRUE(contiene(h.salida, "enviados: 2,")) << h.salida;
@@ -189,14 +197,10 @@ TEST(DiarioRecibos, AgenteColgadoSeReenvia) {
 // An agent killed by a signal that is not the time limit may have sent its
 // mail: its fate is unknown, and a rerun does not send it again unless told
 // to.
-TEST(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
-  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-                  "concat('kill -9 $$; ', CORREO_AGENTE)"),
-            "");
+TEST_F(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
+  ASSERT_TRUE(sembrar(2));
+  const std::string muerto = "kill -9 $$; ";
+  ASSERT_EQ(anteponer_al_agente(c, muerto), "");
   Hijo h = c.correr("1|||");
   EXPECT_EQ(h.estado, 1) << h.salida;
   EXPECT_TRUE(
@@ -205,9 +209,7 @@ TEST(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
   EXPECT_TRUE(contiene(h.salida, "inciertos: 2, fallidos: 0\n")) << h.salida;
   EXPECT_EQ(sumidero.recibidos(), 0);
 
-  ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set CORREO_AGENTE = "
-                  "substring(CORREO_AGENTE, 13)"),
-            "");
+  ASSERT_EQ(quitar_del_agente(c, muerto), "");
   h = c.correr("1|||");
   EXPECT_EQ(h.estado, 1) << h.salida;
   EXPECT_TRUE(contiene(h.salida, "|correo incierto antes|\n")) << h.salida;
@@ -221,11 +223,8 @@ TEST(DiarioRecibos, AgenteMuertoEsInciertoYSeReenviaSoloForzado) {
 // A run that did everything but its audit row (the node lost, the table
 // gone) says so with 1, and its journal shows every mail; run again, it
 // mails nobody, writes the row and ends with 0.
-TEST(DiarioRecibos, TodoMenosLaBitacora) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 3));
+TEST_F(DiarioRecibos, TodoMenosLaBitacora) {
+  ASSERT_TRUE(sembrar(3));
   ASSERT_EQ(c.sql("rename table {ajustes}.`01_91_bitacora_mov` to "
                   "{ajustes}.`bitacora_aparte`"),
             "");
@@ -253,11 +252,8 @@ TEST(DiarioRecibos, TodoMenosLaBitacora) {
 
 // Started with an empty environment, as cron or a service manager may
 // start it: the payslips are mailed all the same.
-TEST(DiarioRecibos, SinEntorno) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
+TEST_F(DiarioRecibos, SinEntorno) {
+  ASSERT_TRUE(sembrar(2));
   const Hijo h = ejecutar({"/usr/bin/env", "-i", NOMINA_RECIBOS, c.conexion(),
                            "|150|", kNominaDemo, "1|||"});
   EXPECT_EQ(h.estado, 0) << h.salida << h.errores;

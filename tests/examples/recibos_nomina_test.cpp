@@ -36,14 +36,13 @@ bool contiene(const std::string& texto, const std::string& parte) {
   return texto.find(parte) != std::string::npos;
 }
 
+class Recibos : public PruebaRecibos {};
+
 // Every employee gets one mail with the right payslip; the run leaves its
 // progress, its copies, its journal and its audit row, and no working
 // directory.
-TEST(Recibos, UnCorreoConSuReciboPorEmpleado) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados));
+TEST_F(Recibos, UnCorreoConSuReciboPorEmpleado) {
+  ASSERT_TRUE(sembrar(kEmpleados));
   const Hijo h = c.correr("1|recibos.txt||");
   ASSERT_EQ(h.estado, 0) << h.salida << h.errores;
   EXPECT_TRUE(contiene(h.salida,
@@ -171,11 +170,8 @@ TEST(Recibos, UnCorreoConSuReciboPorEmpleado) {
 
 // Without mail the payslips are printed and kept; a refused mail is a
 // numbered failure and 1, and the rerun mails only those not yet sent.
-TEST(Recibos, SinCorreoYCorreoRechazado) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados));
+TEST_F(Recibos, SinCorreoYCorreoRechazado) {
+  ASSERT_TRUE(sembrar(kEmpleados));
 
   Hijo h = c.correr("1||0|");
   ASSERT_EQ(h.estado, 0) << h.salida;
@@ -211,11 +207,8 @@ TEST(Recibos, SinCorreoYCorreoRechazado) {
 
 // Refused before anything is done: status 2, nothing printed, nothing
 // mailed, no journal.
-TEST(Recibos, RechazosAntesDeEmpezar) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2));
+TEST_F(Recibos, RechazosAntesDeEmpezar) {
+  ASSERT_TRUE(sembrar(2));
   struct Caso {
     const char* nombre;
     std::string proceso, referencia, opciones, mensaje;
@@ -256,11 +249,8 @@ TEST(Recibos, RechazosAntesDeEmpezar) {
 // Every movement read is printed or reported: an unknown concept, another
 // type with an amount, or no movement at all fail that employee by name,
 // and only that one.
-TEST(Recibos, MovimientosQueNoSePuedenImprimir) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 4));
+TEST_F(Recibos, MovimientosQueNoSePuedenImprimir) {
+  ASSERT_TRUE(sembrar(4));
   ASSERT_EQ(c.sql("insert into {historica}.`2024Q0101` (ID_EMPLEADO, "
                   "ID_CONCEPTO_TIPO, ID_CONCEPTO_CODIGO, CONSECUTIVO, IMPORTE) "
                   "values ('00000002', 'P', '099', '001', 1000.00), "
@@ -304,11 +294,8 @@ TEST(Recibos, MovimientosQueNoSePuedenImprimir) {
 
 // Identifiers whose order in the table's collation is not their byte
 // order: every movement stays with its employee.
-TEST(Recibos, IdentificadoresEnOtroOrden) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 1));
+TEST_F(Recibos, IdentificadoresEnOtroOrden) {
+  ASSERT_TRUE(sembrar(1));
   ASSERT_EQ(
       c.sql(
           "insert into {historica}.e2024q0101 (ID_EMPLEADO, NOMBRE, "
@@ -333,11 +320,8 @@ TEST(Recibos, IdentificadoresEnOtroOrden) {
 // page with its header and its number, the totals on the last one, and the
 // printed lines add up to the printed totals; amounts of a fraction of a
 // cent are rounded line by line as printed.
-TEST(Recibos, ReciboDeDosPaginasQueSuma) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 2, 2));
+TEST_F(Recibos, ReciboDeDosPaginasQueSuma) {
+  ASSERT_TRUE(sembrar(2, 2));
   std::string valores;
   for (int i = 0; i < 58; ++i) {
     const std::string n = std::to_string(i + 2);
@@ -395,11 +379,8 @@ TEST(Recibos, ReciboDeDosPaginasQueSuma) {
 
 // Long texts stay inside their columns: no two words overlap and none
 // leaves the page.
-TEST(Recibos, TextosLargosEnSusColumnas) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 1, 8));
+TEST_F(Recibos, TextosLargosEnSusColumnas) {
+  ASSERT_TRUE(sembrar(1, 8));
   const std::string largo =
       "Prolongacion de la Avenida de los Insurgentes Sur numero 3500 int 12";
   ASSERT_EQ(
@@ -471,11 +452,8 @@ TEST(Recibos, TextosLargosEnSusColumnas) {
 // What the company configured and the program cannot use is said once: a
 // logo it cannot read (the payslips go out without it), an agent that does
 // not exist (named).
-TEST(Recibos, LogoIlegibleYAgenteInexistente) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), 3));
+TEST_F(Recibos, LogoIlegibleYAgenteInexistente) {
+  ASSERT_TRUE(sembrar(3));
   ASSERT_EQ(c.sql("update {ajustes}.`01_11_id_empresa` set ADICIONAL_01 = '" +
                   c.dir() +
                   "/no-existe.png', CORREO_AGENTE = "
@@ -501,11 +479,8 @@ TEST(Recibos, LogoIlegibleYAgenteInexistente) {
 
 // On a terminal the run keeps a progress line on standard error, updated in
 // place; standard output has one line per employee, and nothing else.
-TEST(Recibos, ProgresoEnLaTerminal) {
-  Sumidero sumidero;
-  ASSERT_TRUE(sumidero.activo());
-  CompaniaRecibos c;
-  ASSERT_TRUE(c.sembrar(sumidero.puerto(), kEmpleados));
+TEST_F(Recibos, ProgresoEnLaTerminal) {
+  ASSERT_TRUE(sembrar(kEmpleados));
   const std::string salida = c.dir() + "/salida.txt";
   const std::string conexion = c.conexion();
   int maestro = -1;

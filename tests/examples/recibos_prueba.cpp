@@ -154,6 +154,14 @@ std::map<std::string, std::string> CompaniaRecibos::netos(
   return n;
 }
 
+bool PruebaRecibos::sembrar(int empleados, int movimientos) {
+  if (!sumidero.activo()) {
+    ADD_FAILURE() << "the SMTP sink did not start";
+    return false;
+  }
+  return c.sembrar(sumidero.puerto(), empleados, movimientos);
+}
+
 std::string texto_pdf(const std::string& ruta) {
   const Hijo h = ejecutar({"pdftotext", "-layout", ruta, "-"});
   return h.estado == 0 ? h.salida : "pdftotext: " + h.errores;

@@ -6,9 +6,15 @@
 //   CompaniaRecibos c;
 //   ASSERT_TRUE(c.sembrar(sumidero.puerto()));
 //   Hijo h = c.correr("1|||");
+//
+// or, as a fixture that holds both:
+//
+//   class Recibos : public PruebaRecibos {};
+//   TEST_F(Recibos, Algo) { ASSERT_TRUE(sembrar(3)); c.correr("1|||"); }
 #ifndef NOMINA_TESTS_EXAMPLES_RECIBOS_PRUEBA_H
 #define NOMINA_TESTS_EXAMPLES_RECIBOS_PRUEBA_H
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <map>
@@ -17,6 +23,7 @@
 
 #include "support/hijo.h"
 #include "support/servidor_prueba.h"
+#include "support/sumidero.h"
 #include "support/temporal.h"
 
 // The closed payroll of the demo and the password of the demo user.
@@ -73,6 +80,19 @@ class CompaniaRecibos {
   DirectorioTemporal dir_;
   ServidorPrueba servidor_;
   std::string base_, ajustes_, historica_, usuario_;
+};
+
+// A test with an SMTP sink and a demo company of its own, both gone when the
+// test ends. The members keep the short names the tests use.
+class PruebaRecibos : public ::testing::Test {
+ protected:
+  // Makes the company with `empleados` employees of `movimientos` movements
+  // each, its mail going to the sink. False (with the failure recorded)
+  // when the sink did not come up or the company was not made.
+  bool sembrar(int empleados, int movimientos = 6);
+
+  Sumidero sumidero;
+  CompaniaRecibos c;
 };
 
 // The text of a PDF as pdftotext -layout gives it (pages end in '\f').

@@ -127,7 +127,7 @@ class Visitante : public ::testing::Test {
     ASSERT_TRUE(escribir_archivo(servidores,
                                  "# Servidores de la instalacion\n127.0.0.1 " +
                                      std::to_string(bd_.puerto) + "\n"));
-    web_ = new Lighttpd(NOMINA_LIGHTTPD, dir_->ruta(),
+    web_ = new Lighttpd(dir_->ruta(),
                         {{"recibos.nom", NOMINA_RECIBOS},
                          {"lista.nom", NOMINA_LISTA_EMPLEADOS}},
                         {{"NOMINA_SERVIDORES", servidores}});

@@ -108,16 +108,29 @@ const Palabra* buscar(const Lectura& l, const string& texto) {
   return nullptr;
 }
 
-// The images of the file, from `pdfimages -list`.
-std::vector<ImagenListada> listar_imagenes(const string& ruta) {
-  std::vector<ImagenListada> r;
-  Hijo h = ejecutar({"pdfimages", "-list", ruta});
+namespace {
+
+// The rows of a poppler listing (`pdfimages -list`, `pdffonts`): the lines
+// of what `orden` prints after its header and the rule under it. A command
+// that fails is a test failure.
+std::vector<string> filas_de_listado(const std::vector<string>& orden) {
+  const Hijo h = ejecutar(orden);
   EXPECT_EQ(h.estado, 0) << h.errores;
   std::istringstream in(h.salida);
   string linea;
   std::getline(in, linea);  // header
   std::getline(in, linea);  // rule
-  while (std::getline(in, linea)) {
+  std::vector<string> filas;
+  while (std::getline(in, linea)) filas.push_back(linea);
+  return filas;
+}
+
+}  // namespace
+
+// The images of the file, from `pdfimages -list`.
+std::vector<ImagenListada> listar_imagenes(const string& ruta) {
+  std::vector<ImagenListada> r;
+  for (const string& linea : filas_de_listado({"pdfimages", "-list", ruta})) {
     std::istringstream campos(linea);
     int pagina, num, ancho, alto, comp, bpc, objeto, id;
     string tipo, color, enc, interp;
@@ -230,13 +243,7 @@ const string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The fonts of the file, from `pdffonts`.
 std::vector<FuenteListada> listar_fuentes(const string& ruta) {
   std::vector<FuenteListada> r;
-  Hijo h = ejecutar({"pdffonts", ruta});
-  EXPECT_EQ(h.estado, 0) << h.errores;
-  std::istringstream in(h.salida);
-  string linea;
-  std::getline(in, linea);  // header
-  std::getline(in, linea);  // rule
-  while (std::getline(in, linea)) {
+  for (const string& linea : filas_de_listado({"pdffonts", ruta})) {
     // Fixed columns: name 37, type 18, encoding 17, then emb sub uni.
     auto campo = [&](std::size_t desde, std::size_t largo) {
       string c = linea.substr(desde, largo);

@@ -1,6 +1,7 @@
 #include "support/lighttpd.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -40,10 +41,65 @@ std::string cadena(const std::string& texto) {
   return salida + "\"";
 }
 
+// Sends `peticion` whole to the server at `puerto` and reads the answer
+// until the server closes the connection, timing each byte of it.
+RespuestaHttp intercambiar(int puerto, const std::string& peticion) {
+  using Reloj = std::chrono::steady_clock;
+  RespuestaHttp r;
+  const int s = conectar(puerto);
+  if (s < 0) {
+    ADD_FAILURE() << "no connection to lighttpd";
+    return r;
+  }
+  std::string todo;
+  std::vector<double> cuando;
+  const auto inicio = Reloj::now();
+  if (write(s, peticion.data(), peticion.size()) ==
+      static_cast<ssize_t>(peticion.size())) {
+    char bloque[4096];
+    for (ssize_t n; (n = read(s, bloque, sizeof bloque)) > 0;) {
+      todo.append(bloque, static_cast<std::size_t>(n));
+      cuando.resize(
+          todo.size(),
+          std::chrono::duration<double>(Reloj::now() - inicio).count());
+    }
+  } else {
+    ADD_FAILURE() << "request not sent";
+  }
+  close(s);
+  const auto fin_estado = todo.find("\r\n");
+  const auto fin_cabeceras = todo.find("\r\n\r\n");
+  if (fin_estado == std::string::npos || fin_cabeceras == std::string::npos) {
+    ADD_FAILURE() << "not an HTTP answer: " << todo;
+    r.cuerpo = todo;
+    r.cuando = cuando;
+    return r;
+  }
+  r.estado = todo.substr(0, fin_estado);
+  r.cabeceras = todo.substr(fin_estado + 2, fin_cabeceras - fin_estado - 2);
+  for (char& c : r.cabeceras)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  r.cuerpo = todo.substr(fin_cabeceras + 4);
+  r.cuando.assign(cuando.begin() + static_cast<long>(fin_cabeceras + 4),
+                  cuando.end());
+  return r;
+}
+
+// What every request says after its request line.
+const char kCabeceras[] =
+    "Host: 127.0.0.1\r\n"
+    "User-Agent: Navegador-de-prueba/1.0\r\n";
+
 }  // namespace
 
-Lighttpd::Lighttpd(const std::string& programa, const std::string& raiz,
-                   const Pares& paginas, const Pares& entorno)
+double RespuestaHttp::llegada(const std::string& parte) const {
+  const std::size_t p = cuerpo.find(parte);
+  if (parte.empty() || p == std::string::npos) return -1;
+  return cuando[p + parte.size() - 1];
+}
+
+Lighttpd::Lighttpd(const std::string& raiz, const Pares& paginas,
+                   const Pares& entorno, Entrega entrega)
     : raiz_(raiz) {
   const std::string www = raiz + "/www";
   if (mkdir(www.c_str(), 0755) != 0) return;
@@ -61,6 +117,7 @@ Lighttpd::Lighttpd(const std::string& programa, const std::string& raiz,
       "\n"
       // Keep '|' as the browser sent it instead of re-escaping it.
       "server.http-parseopts = ( \"url-normalize\" => \"disable\" )\n";
+  if (entrega == Entrega::kEnFlujo) conf += "server.stream-response-body = 2\n";
   if (!entorno.empty()) {
     conf += "setenv.add-environment = (";
     for (std::size_t i = 0; i < entorno.size(); ++i)
@@ -85,7 +142,7 @@ Lighttpd::Lighttpd(const std::string& programa, const std::string& raiz,
   pid_ = fork();
   if (pid_ < 0) return;
   if (pid_ == 0) {
-    execl(programa.c_str(), "lighttpd", "-D", "-f", archivo.c_str(),
+    execl(NOMINA_LIGHTTPD, "lighttpd", "-D", "-f", archivo.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -112,32 +169,17 @@ std::string Lighttpd::registro() const {
 }
 
 RespuestaHttp Lighttpd::pedir(const std::string& ruta) const {
-  RespuestaHttp r;
-  const int s = conectar(puerto_);
-  if (s < 0) return r;
-  const std::string peticion = "GET " + ruta +
-                               " HTTP/1.0\r\nHost: 127.0.0.1\r\n"
-                               "User-Agent: Navegador-de-prueba/1.0\r\n\r\n";
-  std::string todo;
-  if (write(s, peticion.data(), peticion.size()) ==
-      static_cast<ssize_t>(peticion.size())) {
-    char bloque[4096];
-    for (ssize_t n; (n = read(s, bloque, sizeof bloque)) > 0;)
-      todo.append(bloque, static_cast<std::size_t>(n));
-  }
-  close(s);
-  const auto fin_estado = todo.find("\r\n");
-  const auto fin_cabeceras = todo.find("\r\n\r\n");
-  if (fin_estado == std::string::npos || fin_cabeceras == std::string::npos) {
-    r.cuerpo = todo;
-    return r;
-  }
-  r.estado = todo.substr(0, fin_estado);
-  r.cabeceras = todo.substr(fin_estado + 2, fin_cabeceras - fin_estado - 2);
-  for (char& c : r.cabeceras)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  r.cuerpo = todo.substr(fin_cabeceras + 4);
-  return r;
+  return intercambiar(puerto_,
+                      "GET " + ruta + " HTTP/1.0\r\n" + kCabeceras + "\r\n");
+}
+
+RespuestaHttp Lighttpd::enviar(const std::string& ruta,
+                               const std::string& formulario) const {
+  return intercambiar(
+      puerto_, "POST " + ruta + " HTTP/1.0\r\n" + kCabeceras +
+                   "Content-Type: application/x-www-form-urlencoded\r\n"
+                   "Content-Length: " +
+                   std::to_string(formulario.size()) + "\r\n\r\n" + formulario);
 }
 
 std::string como_navegador(const std::string& texto) {

@@ -135,7 +135,7 @@ void Anillo::avisar(std::condition_variable& espera, Cambio cambio) {
 
 Salida::Salida(int fd, bool con_hilo)
     : fd_(fd),
-      anillo_(kBloque, kHilos && con_hilo ? kBloques : 1),
+      anillo_(2 * kBloque, kHilos && con_hilo ? kBloques : 1),
       datos_(anillo_.libre()) {
   if (!kHilos || !con_hilo) return;
   try {
@@ -149,7 +149,14 @@ Salida::Salida(int fd, bool con_hilo)
 Salida::~Salida() { esperar_escritor(); }
 
 bool Salida::cerrar() {
-  vaciar();
+  if (usado_ > 0) {
+    if (!escritor_.joinable()) {
+      escribir(datos_, usado_);
+    } else if (!fallo()) {
+      anillo_.entregar(usado_);
+    }
+    usado_ = 0;
+  }
   esperar_escritor();
   return !fallo();
 }
@@ -161,16 +168,22 @@ void Salida::escribir(const char* p, std::size_t n) {
   }
 }
 
-// Hands the block being filled over to the writer and goes on with the
-// next one, once it has been written.
+// Writes the block that is full, or hands it over to the writer and goes
+// on with the next buffer once it has been written; the bytes past the
+// block go first in the buffer that follows.
 void Salida::vaciar() {
+  const std::size_t resto = usado_ - kBloque;
   if (!escritor_.joinable()) {
-    escribir(datos_, usado_);
-  } else if (usado_ > 0 && !fallo()) {
-    anillo_.entregar(usado_);
+    escribir(datos_, kBloque);
+    std::memmove(datos_, datos_ + kBloque, resto);
+  } else if (!fallo()) {
+    // The writer reads only the block; the rest is read here meanwhile.
+    const char* lleno = datos_;
+    anillo_.entregar(kBloque);
     datos_ = anillo_.libre();
+    std::memcpy(datos_, lleno + kBloque, resto);
   }
-  usado_ = 0;
+  usado_ = resto;
 }
 
 // The writer thread: writes the blocks in the order handed over.
@@ -190,13 +203,11 @@ void Salida::esperar_escritor() {
   escritor_.join();
 }
 
-// Copies a piece too long for the room left, a block at a time.
+// Copies a piece longer than a block, a block at a time.
 void Salida::poner_largo(const char* p, std::size_t n) {
   while (n > 0) {
-    if (usado_ == kBloque) vaciar();
-    std::size_t cabe = std::min(n, kBloque - usado_);
-    std::memcpy(datos_ + usado_, p, cabe);
-    usado_ += cabe;
+    const std::size_t cabe = std::min(n, kBloque);
+    poner(p, cabe);
     p += cabe;
     n -= cabe;
   }

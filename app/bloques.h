@@ -93,7 +93,11 @@ class Anillo {
 };
 
 // The document, written to a file descriptor through the buffers of a
-// ring: while a second thread writes one, the conversion fills the next. The
+// ring: while a second thread writes one, the conversion fills the next.
+// Every write but the last is of kBloque bytes, so that each starts where a
+// block of the file does (the file system then allocates its pages in large
+// pieces, and no page is written twice): a buffer holds up to two blocks,
+// and once a block is full the bytes past it move to the next buffer. The
 // first failed write is remembered and later output dropped. Throws
 // std::bad_alloc.
 class Salida {
@@ -104,9 +108,10 @@ class Salida {
   ~Salida();
 
   void poner(const char* p, std::size_t n) {
-    if (n <= kBloque - usado_) {
+    if (n <= kBloque) {
       std::memcpy(datos_ + usado_, p, n);
       usado_ += n;
+      if (usado_ >= kBloque) vaciar();
     } else {
       poner_largo(p, n);
     }
@@ -121,12 +126,11 @@ class Salida {
   // written directly and handed back with confirmar(); nullptr when `n` is
   // larger than a block.
   char* reservar(std::size_t n) {
-    if (n > kBloque) return nullptr;
-    if (n > kBloque - usado_) vaciar();
-    return datos_ + usado_;
+    return n > kBloque ? nullptr : datos_ + usado_;
   }
   void confirmar(const char* fin) {
     usado_ = static_cast<std::size_t>(fin - datos_);
+    if (usado_ >= kBloque) vaciar();
   }
 
   // True once a write has failed; with the second thread, a failure shows
@@ -148,7 +152,7 @@ class Salida {
 
   int fd_;
   Anillo anillo_;
-  char* datos_;  // the block being filled
+  char* datos_;  // the buffer being filled, less than a block of it so far
   std::size_t usado_ = 0;
   std::atomic<bool> fallo_{false};
   int error_ = 0;

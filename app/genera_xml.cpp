@@ -136,7 +136,7 @@ class Examenes : public Preparacion {
     std::size_t leida = 0;  // lines taken
   };
   std::array<Tabla, kBloques> tablas_;
-  std::array<Posicion, kCampos + 64> escaneo_;
+  std::array<Posicion, kEscaneo> escaneo_;
 };
 
 // True when the process may run on three processors or more: then the
@@ -179,7 +179,7 @@ class Conversion {
   // scratch: read as ISO-8859-15 when it is not UTF-8, cut at a NUL byte
   // (its later fields are empty), characters replaced.
   void entera(std::string_view linea) {
-    std::array<Posicion, kCampos + 64> fin;
+    std::array<Posicion, kEscaneo> fin;
     Examen x;
     if (!examinar(linea, fin.data(), x)) {
       if (!linea.empty() && linea != "\r") resumen_.omitidas.anotar(numero_);
@@ -207,7 +207,7 @@ class Conversion {
         linea.substr(0, x.leidos == 0 ? 0 : fin[x.leidos - 1] + 1), rehecho);
     largo += rellenar(n, x.leidos, rehecho + largo);
     const std::string_view hecho(rehecho, largo);
-    std::array<Posicion, kCampos + 64> otro_fin;
+    std::array<Posicion, kEscaneo> otro_fin;
     Exploracion e;
     explorar(hecho, otro_fin.data(), e);
     escribir(hecho, otro_fin.data(), e);

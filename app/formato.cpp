@@ -302,11 +302,39 @@ char* poner_clave(char* o, std::string_view valor) {
   return o + kAnchoClave;
 }
 
+namespace {
+
+// The first space of a value, or its size when it has none. Among the
+// kCopiaValor readable bytes after a short value's start, its spaces are
+// found at once (SSE2 where there is SIMD), without a branch that depends
+// on where they are.
+std::size_t primer_espacio(std::string_view valor) {
+#if defined(NOMINA_SIMD)
+  static_assert(kCopiaValor == 32, "two vectors of sixteen bytes");
+  if (valor.size() <= kCopiaValor) {
+    const auto* p = reinterpret_cast<const __m128i*>(valor.data());
+    const __m128i espacio = _mm_set1_epi8(' ');
+    const std::uint64_t bits =
+        static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), espacio))) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), espacio))))
+            << 16;
+    // A bit past the value stands for its end.
+    return static_cast<std::size_t>(
+        __builtin_ctzll(bits | std::uint64_t{1} << valor.size()));
+  }
+#endif
+  return std::min(valor.find(' '), valor.size());
+}
+
+}  // namespace
+
 // A value with a space: the code before the first one justified, a space,
 // and the description after it cut; a value without one, as it is.
 char* poner_codigo(char* o, std::string_view valor) {
-  const std::size_t espacio = valor.find(' ');
-  if (espacio == std::string_view::npos) return poner_tal(o, valor);
+  const std::size_t espacio = primer_espacio(valor);
+  if (espacio == valor.size()) return poner_tal(o, valor);
   o = poner_clave(o, valor.substr(0, espacio));
   *o++ = ' ';
   return poner_tal(o, cortar_descripcion(valor.substr(espacio + 1)));

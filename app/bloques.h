@@ -255,10 +255,6 @@ class Lector {
   std::size_t desde_ = 0;             // start of the next line in it
   std::uint64_t posicion_ = 0;        // offset in the file of the block
   std::uint64_t inicio_ = 0;          // offset in the file of the line
-  std::uint64_t lectura_ = 0;         // by stretches: of the next block read
-  std::uint64_t hasta_ = UINT64_MAX;  // no line beginning here or after it
-  bool saltar_ = false;  // the bytes up to the first line feed are the end
-                         // of a line that began before the stretch
   std::unique_ptr<char[]> partida_;  // a line running across blocks
   std::size_t largo_partida_ = 0;
   bool larga_ = false;   // pieces of a long line are being handed out

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -70,6 +71,13 @@ bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
 }
 
 }  // namespace
+
+Paginas reservar_paginas(std::size_t n) {
+  constexpr std::size_t kPagina = 4096;
+  void* p = std::aligned_alloc(kPagina, (n + kPagina - 1) / kPagina * kPagina);
+  if (p == nullptr) throw std::bad_alloc();
+  return Paginas(static_cast<char*>(p));
+}
 
 // ---- Anillo ---------------------------------------------------------------
 
@@ -135,7 +143,7 @@ void Anillo::avisar(std::condition_variable& espera, Cambio cambio) {
 
 Salida::Salida(int fd, bool con_hilo)
     : fd_(fd),
-      anillo_(kBloque, kHilos && con_hilo ? kBloques : 1),
+      anillo_(2 * kBloque, kHilos && con_hilo ? kBloques : 1),
       datos_(anillo_.libre()) {
   if (!kHilos || !con_hilo) return;
   try {
@@ -149,7 +157,14 @@ Salida::Salida(int fd, bool con_hilo)
 Salida::~Salida() { esperar_escritor(); }
 
 bool Salida::cerrar() {
-  vaciar();
+  if (usado_ > 0) {
+    if (!escritor_.joinable()) {
+      escribir(datos_, usado_);
+    } else if (!fallo()) {
+      anillo_.entregar(usado_);
+    }
+    usado_ = 0;
+  }
   esperar_escritor();
   return !fallo();
 }
@@ -161,16 +176,22 @@ void Salida::escribir(const char* p, std::size_t n) {
   }
 }
 
-// Hands the block being filled over to the writer and goes on with the
-// next one, once it has been written.
+// Writes the block that is full, or hands it over to the writer and goes
+// on with the next buffer once it has been written; the bytes past the
+// block go first in the buffer that follows.
 void Salida::vaciar() {
+  const std::size_t resto = usado_ - kBloque;
   if (!escritor_.joinable()) {
-    escribir(datos_, usado_);
-  } else if (usado_ > 0 && !fallo()) {
-    anillo_.entregar(usado_);
+    escribir(datos_, kBloque);
+    std::memmove(datos_, datos_ + kBloque, resto);
+  } else if (!fallo()) {
+    // The writer reads only the block; the rest is read here meanwhile.
+    const char* lleno = datos_;
+    anillo_.entregar(kBloque);
     datos_ = anillo_.libre();
+    std::memcpy(datos_, lleno + kBloque, resto);
   }
-  usado_ = 0;
+  usado_ = resto;
 }
 
 // The writer thread: writes the blocks in the order handed over.
@@ -190,13 +211,11 @@ void Salida::esperar_escritor() {
   escritor_.join();
 }
 
-// Copies a piece too long for the room left, a block at a time.
+// Copies a piece longer than a block, a block at a time.
 void Salida::poner_largo(const char* p, std::size_t n) {
   while (n > 0) {
-    if (usado_ == kBloque) vaciar();
-    std::size_t cabe = std::min(n, kBloque - usado_);
-    std::memcpy(datos_ + usado_, p, cabe);
-    usado_ += cabe;
+    const std::size_t cabe = std::min(n, kBloque);
+    poner(p, cabe);
     p += cabe;
     n -= cabe;
   }
@@ -204,33 +223,16 @@ void Salida::poner_largo(const char* p, std::size_t n) {
 
 // ---- Lector ---------------------------------------------------------------
 
-Lector::Lector(int fd, bool con_hilo, Preparacion* preparacion)
+Lector::Lector(int fd)
     : fd_(fd),
       regular_(es_regular(fd)),
       releible_(regular_),
-      preparacion_(preparacion),
-      anillo_(kBloque, kHilos && con_hilo && regular_ ? kBloques : 1),
+      datos_(reservar_paginas(kBloque + kHolgura)),
       partida_(new char[kLineaMaxima + kHolgura]) {
-  terminado_ = !leer_bloque(false);
-  pendiente_ = !terminado_;
-  // Only a regular file is read ahead: a read from a pipe may wait for
-  // ever, and the thread could then not be stopped.
-  if (terminado_ || !kHilos || !con_hilo || !regular_) return;
-  try {
-    BloqueoSenales bloqueo;  // the signals are the main thread's
-    // The thread learns it is the reading thread from its argument, not
-    // from lector_, which this thread is still assigning as it starts.
-    lector_ = std::thread([this] {
-      while (leer_bloque(true)) {
-      }
-    });
-  } catch (const std::system_error&) {
-    // No second thread: siguiente() reads each block itself.
-  }
+  pendiente_ = leer_bloque();
 }
 
 Lector::~Lector() {
-  cerrar();
   if (guardadas_ >= 0) ::close(guardadas_);
 }
 
@@ -277,12 +279,7 @@ bool Lector::siguiente(Linea& linea) {
     }
     desde_ += hasta + 1;
     if (largo_partida_ == 0) {
-      const bool primera = primera_;
       linea = {entregar(std::string_view(inicio, hasta)), true};
-      if (!primera) {
-        linea.ranura = static_cast<int>(ranura_);
-        linea.desde = static_cast<std::size_t>(inicio - bloque_);
-      }
     } else {
       std::memcpy(partida_.get() + largo_partida_, inicio, hasta);
       largo_partida_ += hasta;
@@ -367,7 +364,7 @@ bool Lector::guardar_pieza(std::string_view p) {
 bool Lector::releer(std::uint64_t desde, std::size_t n,
                     std::string_view& bytes) {
   if (n > kBloque) return false;
-  if (!releido_) releido_.reset(new char[kBloque + kHolgura]);
+  if (!releido_) releido_ = reservar_paginas(kBloque + kHolgura);
   const long largo = static_cast<long>(n);
   if (releible_) {
     if (leer(fd_, releido_.get(), n, inicio_ + desde, true) != largo) {
@@ -410,42 +407,28 @@ void Lector::fallar(Falla falla, std::string motivo) {
   fallo_ = true;
 }
 
-void Lector::cerrar() {
-  terminado_ = true;
-  if (!lector_.joinable()) return;
-  anillo_.cancelar();
-  lector_.join();
-}
-
-// Reads the next block into the ring, on the reading thread when
-// `en_hilo`; false at the end of the file, after a read error or once the
-// lines are no longer wanted.
-bool Lector::leer_bloque(bool en_hilo) {
-  std::size_t ranura;
-  char* p = anillo_.libre(&ranura);
+// Reads the next block; false at the end of the file or after a read
+// error.
+bool Lector::leer_bloque() {
   const bool primero = !empezado_;
-  const long leido = p == nullptr ? 0 : llenar(p);
+  const long leido = llenar(datos_.get());
   if (leido <= 0) {
     if (leido < 0) {
-      error_lectura_ = errno;  // seen by the other thread after terminar()
+      error_lectura_ = errno;
       fallo_ = true;
     }
-    anillo_.terminar();
+    terminado_ = true;
     return false;
   }
-  if (primero) comienzo_ = std::string_view(p, static_cast<std::size_t>(leido));
-  // Prepared only on the reading thread, which has time to spare.
-  if (preparacion_ != nullptr && en_hilo) {
-    preparacion_->preparar(
-        ranura, std::string_view(p, static_cast<std::size_t>(leido)));
-  }
-  anillo_.entregar(static_cast<std::size_t>(leido));
+  leido_ = static_cast<std::size_t>(leido);
+  if (primero) comienzo_ = std::string_view(datos_.get(), leido_);
   return true;
 }
 
 // UTF-16 bytes read at a time: decoded, with what a read leaves over, they
-// fit in a block.
-constexpr std::size_t kCrudo = (kBloque - 16) / 3 * 2;
+// fit in a block. A whole number of pages, so that when the extract is not
+// UTF-16 every later read starts where a page of the file does.
+constexpr std::size_t kCrudo = (kBloque - 16) / 3 * 2 / 4096 * 4096;
 
 // Reads the next bytes of the extract into `p`, which has room for a
 // block; -1 on an error.
@@ -543,20 +526,17 @@ std::size_t Lector::decodificar(std::size_t n, char* o, bool fin) {
   return static_cast<std::size_t>(o - inicio);
 }
 
-// Gives the spent block back and takes the next; false when there is none.
+// Takes the next block, the one the constructor read first; false when
+// there is none.
 bool Lector::siguiente_bloque() {
-  if (bloque_ != nullptr) {
-    anillo_.devolver();
-    posicion_ += largo_;
-  }
+  if (bloque_ != nullptr) posicion_ += largo_;
   bloque_ = nullptr;
   desde_ = largo_ = 0;
-  // The first block, read by the constructor, is taken first.
-  if (!lector_.joinable() && !terminado_ && !pendiente_) {
-    terminado_ = !leer_bloque(false);
-  }
+  if (!pendiente_ && (terminado_ || !leer_bloque())) return false;
   pendiente_ = false;
-  return anillo_.entregado(bloque_, largo_, &ranura_);
+  bloque_ = datos_.get();
+  largo_ = leido_;
+  return true;
 }
 
 // The gathered line, with its slack.

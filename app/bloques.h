@@ -1,16 +1,15 @@
-// Block input and output of the converter: the extract read ahead in
-// blocks and handed out as lines (a long one in pieces, which can be read
-// again), and the document written behind from blocks.
+// Block input and output of the converter: the extract read in blocks and
+// handed out as lines (a long one in pieces, which can be read again), and
+// the document written, behind when asked, from blocks.
 //
 //   Salida salida(fd_documento, /*con_hilo=*/true);
 //   salida.poner("<contenido>\n");
 //   bool bien = salida.cerrar();
 //
-// Reading ahead and writing behind run on threads of their own when asked
-// (not with NOMINA_SIN_HILOS); otherwise, or when a thread cannot be
-// started, each block is read or written when it is needed. The buffers are
-// allocated once (some on first use), so memory does not depend on the
-// extract.
+// Writing behind runs on a thread of its own when asked (not with
+// NOMINA_SIN_HILOS); otherwise, or when the thread cannot be started, each
+// block is written when it is full. The buffers are allocated once (some on
+// first use), so memory does not depend on the extract.
 #ifndef NOMINA_APP_BLOQUES_H
 #define NOMINA_APP_BLOQUES_H
 
@@ -19,6 +18,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -35,14 +35,15 @@ constexpr std::size_t kBloque = NOMINA_BLOQUE_CONVERSOR;
 #else
 constexpr std::size_t kBloque = std::size_t{256} << 10;
 #endif
-// Blocks in each ring; without a second thread to hand them to, one.
+// Blocks in the writer's ring; without a second thread to hand them to,
+// one.
 constexpr std::size_t kBloques = 8;
 // Readable bytes after every block, line and piece handed out, and writable
 // bytes after the room reserve() gives: short fixed-size copies may run into
 // them.
 constexpr std::size_t kHolgura = 64;
-// A regular extract of up to this many bytes is converted on one thread:
-// starting and feeding the other two would cost more than they save.
+// A regular extract of up to this many bytes is written by the converting
+// thread: starting and feeding a writer would cost more than it saves.
 constexpr std::uint64_t kUmbralHilos = std::uint64_t{4} << 20;
 // Lines up to this length are handed out whole; longer ones in pieces.
 #if defined(NOMINA_LINEA_CONVERSOR)
@@ -50,6 +51,16 @@ constexpr std::size_t kLineaMaxima = NOMINA_LINEA_CONVERSOR;
 #else
 constexpr std::size_t kLineaMaxima = kBloque;
 #endif
+
+// A buffer whose first byte begins a page: the system copies a file's
+// bytes into memory several times faster when the place they go to is so
+// aligned with the file's pages (as they are when every read starts where
+// a page of the file does). Throws std::bad_alloc.
+struct LiberarPaginas {
+  void operator()(char* p) const noexcept { std::free(p); }
+};
+using Paginas = std::unique_ptr<char[], LiberarPaginas>;
+Paginas reservar_paginas(std::size_t n);
 
 // A ring of `cuantos` buffers (at most kBloques) that one side fills and
 // hands over, in order, to another that uses each one and gives it back.
@@ -93,7 +104,11 @@ class Anillo {
 };
 
 // The document, written to a file descriptor through the buffers of a
-// ring: while a second thread writes one, the conversion fills the next. The
+// ring: while a second thread writes one, the conversion fills the next.
+// Every write but the last is of kBloque bytes, so that each starts where a
+// block of the file does (the file system then allocates its pages in large
+// pieces, and no page is written twice): a buffer holds up to two blocks,
+// and once a block is full the bytes past it move to the next buffer. The
 // first failed write is remembered and later output dropped. Throws
 // std::bad_alloc.
 class Salida {
@@ -104,9 +119,10 @@ class Salida {
   ~Salida();
 
   void poner(const char* p, std::size_t n) {
-    if (n <= kBloque - usado_) {
+    if (n <= kBloque) {
       std::memcpy(datos_ + usado_, p, n);
       usado_ += n;
+      if (usado_ >= kBloque) vaciar();
     } else {
       poner_largo(p, n);
     }
@@ -121,12 +137,11 @@ class Salida {
   // written directly and handed back with confirmar(); nullptr when `n` is
   // larger than a block.
   char* reservar(std::size_t n) {
-    if (n > kBloque) return nullptr;
-    if (n > kBloque - usado_) vaciar();
-    return datos_ + usado_;
+    return n > kBloque ? nullptr : datos_ + usado_;
   }
   void confirmar(const char* fin) {
     usado_ = static_cast<std::size_t>(fin - datos_);
+    if (usado_ >= kBloque) vaciar();
   }
 
   // True once a write has failed; with the second thread, a failure shows
@@ -148,7 +163,7 @@ class Salida {
 
   int fd_;
   Anillo anillo_;
-  char* datos_;  // the block being filled
+  char* datos_;  // the buffer being filled, less than a block of it so far
   std::size_t usado_ = 0;
   std::atomic<bool> fallo_{false};
   int error_ = 0;
@@ -157,43 +172,27 @@ class Salida {
 
 // What siguiente() hands out: a whole line without its line feed, or the
 // first piece of a line longer than kLineaMaxima, whose next pieces come
-// from pieza(). Either has kHolgura readable bytes after it. A whole line
-// that lies, as read, within one block says where: the block's place in
-// the ring (ranura, -1 otherwise) and its first byte's in the block.
+// from pieza(). Either has kHolgura readable bytes after it.
 struct Linea {
   std::string_view texto;
   bool entera = true;
-  int ranura = -1;
-  std::size_t desde = 0;
 };
 
-// What the reading thread does with each block besides reading it, before
-// handing it over: for instance examine its lines, so that the conversion
-// finds them examined. Called on that thread only, for the block in place
-// `ranura` of the ring, which it may not use again until the conversion has
-// given that block back. Must not throw.
-class Preparacion {
- public:
-  virtual ~Preparacion() = default;
-  virtual void preparar(std::size_t ranura, std::string_view bloque) = 0;
-};
-
-// Lines of the extract, read from a file descriptor. A line is handed out
-// where it lies in its block; one that runs across blocks is first gathered
-// in a buffer of its own, up to kLineaMaxima bytes. A byte-order mark at the
-// start of the extract is skipped; one of UTF-16 (little- or big-endian)
-// has the whole extract read as UTF-16 and handed out as UTF-8 (a surrogate
-// without its pair as U+FFFD). A regular file is read ahead by a second
-// thread when asked, which also prepares each block when given a
-// Preparacion; anything else (a pipe) is read block by block, when needed.
-// The first block is read by the constructor, so that what the extract is
-// can be told before anything is written. Throws std::bad_alloc.
+// Lines of the extract, read from a file descriptor a block at a time, on
+// the converting thread (a thread reading ahead costs more processor time
+// than it saves: the conversion of a block takes longer than its read). A
+// line is handed out where it lies in its block; one that runs across
+// blocks is first gathered in a buffer of its own, up to kLineaMaxima
+// bytes. A byte-order mark at the start of the extract is skipped; one of
+// UTF-16 (little- or big-endian) has the whole extract read as UTF-16 and
+// handed out as UTF-8 (a surrogate without its pair as U+FFFD). The first
+// block is read by the constructor, so that what the extract is can be
+// told before anything is written. Throws std::bad_alloc.
 class Lector {
  public:
   enum class Codificacion { kOcho, kUtf16le, kUtf16be };
   enum class Falla { kNinguna, kLectura, kGuardado };
-
-  Lector(int fd, bool con_hilo, Preparacion* preparacion = nullptr);
+  explicit Lector(int fd);
   Lector(const Lector&) = delete;
   Lector& operator=(const Lector&) = delete;
   ~Lector();
@@ -219,12 +218,9 @@ class Lector {
   bool releer(std::uint64_t desde, std::size_t n, std::string_view& bytes);
   void guardar(bool si) { guardar_ = si; }
 
-  // Stops reading ahead; after it, no line is read.
-  void cerrar();
-
   // True when a read, or the keeping of a long line, failed; meaningful
   // once siguiente() returned false. falla() says which, motivo() why.
-  bool fallo() const { return fallo_.load(std::memory_order_relaxed); }
+  bool fallo() const { return fallo_; }
   Falla falla() const { return fallo() ? falla_ : Falla::kNinguna; }
   std::string motivo() const;
 
@@ -232,7 +228,7 @@ class Lector {
   static constexpr std::size_t kEnMemoria = std::size_t{16} << 20;
 
  private:
-  bool leer_bloque(bool en_hilo);
+  bool leer_bloque();
   long llenar(char* p);
   long empezar(char* p);
   long leer_utf16(char* p);
@@ -245,21 +241,20 @@ class Lector {
 
   int fd_;
   bool regular_;
-  bool releible_;  // a long line is read again from the file itself
-  Preparacion* preparacion_;
-  Anillo anillo_;
+  bool releible_;          // a long line is read again from the file itself
+  Paginas datos_;          // the block read, with its slack
+  std::size_t leido_ = 0;  // its bytes
   Codificacion codificacion_ = Codificacion::kOcho;
   std::string_view comienzo_;
   bool empezado_ = false;          // the first block has been read
   std::unique_ptr<char[]> crudo_;  // UTF-16 bytes read, not yet decoded
   std::size_t arrastre16_ = 0;     // of them, carried over from the last
   bool fin16_ = false;
-  const char* bloque_ = nullptr;     // the block being split into lines
-  std::size_t ranura_ = 0;           // its place in the ring
-  std::size_t largo_ = 0;            // its bytes
-  std::size_t desde_ = 0;            // start of the next line in it
-  std::uint64_t posicion_ = 0;       // offset in the file of the block
-  std::uint64_t inicio_ = 0;         // offset in the file of the line
+  const char* bloque_ = nullptr;      // the block being split into lines
+  std::size_t largo_ = 0;             // its bytes
+  std::size_t desde_ = 0;             // start of the next line in it
+  std::uint64_t posicion_ = 0;        // offset in the file of the block
+  std::uint64_t inicio_ = 0;          // offset in the file of the line
   std::unique_ptr<char[]> partida_;  // a line running across blocks
   std::size_t largo_partida_ = 0;
   bool larga_ = false;   // pieces of a long line are being handed out
@@ -268,16 +263,14 @@ class Lector {
   std::unique_ptr<char[]> en_memoria_;  // the kept pieces, first bytes
   int guardadas_ = -1;                  // the temporary file of the rest
   std::uint64_t largo_guardado_ = 0;
-  std::unique_ptr<char[]> releido_;  // bytes read again
-  std::atomic<bool> fallo_{false};
-  Falla falla_ = Falla::kLectura;  // once fallo(); set by the converting
-                                   // thread only
+  Paginas releido_;  // bytes read again
+  bool fallo_ = false;
+  Falla falla_ = Falla::kLectura;  // once fallo()
   std::string motivo_;
   std::string sin_guardar_;  // why a piece of the long line was not kept
-  int error_lectura_ = 0;    // errno of a failed read, on either thread
-  bool terminado_ = false;   // no block is to be read on this thread
-  bool pendiente_ = false;   // the constructor's block is still to be taken
-  std::thread lector_;
+  int error_lectura_ = 0;    // errno of a failed read
+  bool terminado_ = false;   // the end of the file was met
+  bool pendiente_ = false;   // the block read is still to be taken
 };
 
 }  // namespace conversor

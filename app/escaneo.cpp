@@ -4,28 +4,15 @@
 #include <cstring>
 
 #include "nomina/text/utf8.h"
-
-// SSE2 (every x86-64) scans sixteen bytes at a time; elsewhere, or built
-// with NOMINA_SIN_SIMD, a byte loop gives the same results.
-#if defined(__SSE2__) && !defined(NOMINA_SIN_SIMD)
-#define NOMINA_SIMD 1
-#include <emmintrin.h>
-#endif
+#include "simd.h"
 
 namespace conversor {
 
 namespace {
 
-#if defined(NOMINA_SIMD)
-// Number of set bits, without a loop (the portable popcount).
-std::size_t bits_en(std::uint64_t x) {
-  x = x - ((x >> 1) & 0x5555555555555555ULL);
-  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
-}
-#else
-// What the byte loop looks at in each byte.
+// What the byte loop looks at in each byte; with SIMD, what the bytes of a
+// line that holds a byte to escape or a control byte are looked at again
+// with, to tell which and to find its first NUL byte.
 enum Marca : std::uint8_t {
   kSeparador = 1,
   kEscapar = 2,
@@ -45,120 +32,89 @@ constexpr std::array<std::uint8_t, 256> kMarcas = [] {
   for (int b = 0x80; b < 0x100; ++b) m[b] = kAlto;
   return m;
 }();
+
+#if defined(NOMINA_SIMD)
+// For each byte of a 64-bit mask (g, from the lowest) and each value of
+// it: the positions in the mask of its set bits, in order, one per byte
+// (the rest 0); and for each value, how many they are.
+struct Bits {
+  std::array<std::array<std::array<std::uint8_t, 8>, 256>, 8> posiciones;
+  std::array<std::uint8_t, 256> cuantos;
+};
+constexpr Bits kBits = [] {
+  Bits t{};
+  for (int g = 0; g < 8; ++g) {
+    for (int b = 0; b < 256; ++b) {
+      int n = 0;
+      for (int i = 0; i < 8; ++i) {
+        if (b & (1 << i)) {
+          t.posiciones[g][b][n++] = static_cast<std::uint8_t>(8 * g + i);
+        }
+      }
+      t.cuantos[b] = static_cast<std::uint8_t>(n);
+    }
+  }
+  return t;
+}();
+// A block begun with kCampos - 1 separators found stores its last eight
+// entries after at most 56 more.
+static_assert(kEscaneo >= kCampos - 1 + 56 + 8, "the scratch holds a block");
+
+// The first `n` bytes of a line in which the SIMD scan saw a byte to escape
+// or a control byte, looked at again one at a time to tell which, and to
+// find its first NUL byte.
+void reexaminar(const char* p, std::size_t n, Exploracion& e) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t marca = kMarcas[static_cast<unsigned char>(p[i])];
+    if (marca & kEscapar) e.escapar = true;
+    if (marca & kControl) e.control = true;
+    if ((marca & kNul) && i < e.nul) e.nul = i;
+  }
+}
+
+namespace sse2 {
+#define NOMINA_ANCHO 16
+#include "escaneo_simd.h"
+#undef NOMINA_ANCHO
+}  // namespace sse2
+
+#if defined(NOMINA_AVX2)
+NOMINA_AVX2_EMPIEZA
+namespace avx2 {
+#define NOMINA_ANCHO 32
+#include "escaneo_simd.h"
+#undef NOMINA_ANCHO
+}  // namespace avx2
+NOMINA_AVX2_TERMINA
+#endif
 #endif
 
 }  // namespace
 
 std::size_t explorar(std::string_view linea, Posicion* fin, Exploracion& e) {
-  const char* p = linea.data();
-  std::size_t n = 0;
-  e = Exploracion{linea.size(), false, false, false, false};
+#if defined(NOMINA_AVX2)
+  if (con_avx2()) return avx2::explorar(linea, fin, e);
+#endif
 #if defined(NOMINA_SIMD)
-  const __m128i separador = _mm_set1_epi8('|');
-  const __m128i cero = _mm_setzero_si128();
-  // '&' and '\'' differ only in the lowest bit, '<' and '>' only in the
-  // second: with that bit set, one comparison finds each pair.
-  const __m128i uno = _mm_set1_epi8(1);
-  const __m128i dos = _mm_set1_epi8(2);
-  const __m128i amp_apostrofo = _mm_set1_epi8('\'');
-  const __m128i menor_mayor = _mm_set1_epi8('>');
-  // Of the bytes up to the space, tab, carriage return and space are the
-  // ones XML carries: with bit 2 set, the first two become '\r' and the
-  // space '$', which no other byte up to the space becomes.
-  const __m128i cuatro = _mm_set1_epi8(4);
-  const __m128i retorno = _mm_set1_epi8('\r');
-  const __m128i pesos = _mm_set1_epi8('$');
-  const __m128i espacio = _mm_set1_epi8(' ');
-  auto mascara = [](__m128i x) {
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(x)));
-  };
-  auto escapes_en = [&](__m128i v) {
-    return _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, uno), amp_apostrofo),
-                        _mm_cmpeq_epi8(_mm_or_si128(v, dos), menor_mayor));
-  };
-  std::uint64_t antes_separador = 1;  // the line's start counts as one
-  std::uint64_t antes_blanco = 0;
-  std::uint64_t altos_todos = 0, recortes = 0;
-  for (std::size_t k = 0; k < linea.size() && n < kCampos; k += 64) {
-    // `raros` holds the bytes to escape and the control bytes together;
-    // both are rare, and only a block that has some tells them apart.
-    std::uint64_t separadores = 0, raros = 0, blancos = 0, altos = 0;
-    for (int j = 0; j < 4; ++j) {
-      __m128i v =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16 * j));
-      __m128i esc = escapes_en(v);
-      __m128i b = _mm_cmpeq_epi8(_mm_min_epu8(v, espacio), v);  // up to ' '
-      __m128i v4 = _mm_or_si128(v, cuatro);
-      __m128i llevables =
-          _mm_or_si128(_mm_cmpeq_epi8(v4, retorno), _mm_cmpeq_epi8(v4, pesos));
-      __m128i control = _mm_andnot_si128(llevables, b);
-      const int d = 16 * j;
-      separadores |= mascara(_mm_cmpeq_epi8(v, separador)) << d;
-      raros |= mascara(_mm_or_si128(esc, control)) << d;
-      blancos |= mascara(b) << d;
-      altos |= mascara(v) << d;
-    }
-    const std::uint64_t dentro =
-        linea.size() - k < 64 ? (std::uint64_t{1} << (linea.size() - k)) - 1
-                              : ~std::uint64_t{0};
-    separadores &= dentro;
-    raros &= dentro;
-    blancos &= dentro;
-    altos_todos |= altos & dentro;
-    if (raros != 0) {
-      std::uint64_t escapes = 0, ceros = 0;
-      for (int j = 0; j < 4; ++j) {
-        __m128i v =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k + 16 * j));
-        escapes |= mascara(escapes_en(v)) << (16 * j);
-        ceros |= mascara(_mm_cmpeq_epi8(v, cero)) << (16 * j);
-      }
-      escapes &= dentro;
-      ceros &= dentro;
-      if (escapes != 0) e.escapar = true;
-      if ((raros & ~escapes) != 0) e.control = true;
-      if (ceros != 0 && e.nul == linea.size()) {
-        e.nul = k + static_cast<std::size_t>(__builtin_ctzll(ceros));
-      }
-    }
-    std::uint64_t inicios = (separadores << 1) | antes_separador;
-    std::uint64_t finales = (blancos << 1) | antes_blanco;
-    recortes |= (inicios & blancos) | (finales & separadores);
-    antes_separador = separadores >> 63;
-    antes_blanco = blancos >> 63;
-    // Positions of the set bits, four at a time without tests inside a
-    // group: the top bit keeps __builtin_ctzll defined once the mask is
-    // spent, and the entries past the count are scratch (at most 3 past it,
-    // within the 64 spare entries).
-    std::size_t cuenta = bits_en(separadores);
-    Posicion* d = fin + n;
-    constexpr std::uint64_t kTope = std::uint64_t{1} << 63;
-    for (std::size_t j = 0; j < cuenta; j += 4) {
-      for (std::size_t u = 0; u < 4; ++u) {
-        d[j + u] = static_cast<Posicion>(
-            k + static_cast<std::size_t>(__builtin_ctzll(separadores | kTope)));
-        separadores &= separadores - 1;
-      }
-    }
-    n += cuenta;
-  }
-  e.alto = altos_todos != 0;
-  e.recorte = recortes != 0;
+  return sse2::explorar(linea, fin, e);
 #else
+  const char* p = linea.data();
+  const std::size_t tam = linea.size();
+  std::size_t n = 0;
+  e = Exploracion{tam, false, false, false, false};
   // The byte loop counts every line as one that may need trimming.
   e.recorte = true;
-  for (std::size_t k = 0; k < linea.size() && n < kCampos; ++k) {
+  for (std::size_t k = 0; k < tam && n < kCampos; ++k) {
     const std::uint8_t marca = kMarcas[static_cast<unsigned char>(p[k])];
     if (marca == 0) continue;
     if (marca & kSeparador) fin[n++] = static_cast<Posicion>(k);
     if (marca & kEscapar) e.escapar = true;
     if (marca & kControl) e.control = true;
     if (marca & kAlto) e.alto = true;
-    if ((marca & kNul) && e.nul == linea.size()) e.nul = k;
+    if ((marca & kNul) && e.nul == tam) e.nul = k;
   }
-#endif
   return std::min(n, kCampos);
+#endif
 }
 
 namespace {
@@ -182,8 +138,10 @@ bool hay_no_caracteres(std::string_view t) {
 bool examinar(std::string_view linea, Posicion* fin, Examen& x) {
   if (explorar(linea, fin, x.e) < kCampos) return false;
   // Fields whose separator comes after a NUL byte are not read.
-  x.leidos = static_cast<std::size_t>(
-      std::lower_bound(fin, fin + kCampos, x.e.nul) - fin);
+  x.leidos = x.e.nul == linea.size()
+                 ? kCampos
+                 : static_cast<std::size_t>(
+                       std::lower_bound(fin, fin + kCampos, x.e.nul) - fin);
   const std::string_view texto =
       linea.substr(0, x.leidos == 0 ? 0 : fin[x.leidos - 1] + 1);
   x.latin = x.e.alto && !utf8_valido(texto);

@@ -1,10 +1,11 @@
 // Scanning of the extract's lines: where a record's separators are, and
 // what its bytes hold that decides how it is written (bytes to escape,
 // control bytes, NUL bytes, bytes that are not ASCII, blanks to trim). A
-// whole line is scanned at once, SIMD 64 bytes at a time (a byte loop with
-// NOMINA_SIN_SIMD or without SSE2); a long one piece by piece.
+// whole line is scanned at once, 64 bytes at a time with AVX2 or SSE2 (a
+// byte loop with NOMINA_SIN_SIMD or without SSE2); a long one piece by
+// piece.
 //
-//   std::array<Posicion, kCampos + 64> fin;
+//   std::array<Posicion, kEscaneo> fin;
 //   Exploracion e;
 //   if (explorar(linea, fin.data(), e) == kCampos) ...  // a record
 #ifndef NOMINA_APP_ESCANEO_H
@@ -30,10 +31,15 @@ struct Exploracion {
   bool recorte;     // a field may need trimming (false alarms allowed)
 };
 
+// Entries of the separators' table that explorar() fills: one per field,
+// and scratch after them for the SIMD scan, which stores the positions of
+// a 64-byte block eight at a time.
+constexpr std::size_t kEscaneo = kCampos + 64;
+
 // Finds the positions of the first kCampos separators of `linea` and
-// returns how many it found (kCampos at most); `fin` has room for
-// kCampos + 64 entries, the ones past the count being scratch. The SIMD
-// scan may read up to 63 bytes past the line (its slack).
+// returns how many it found (kCampos at most); `fin` has room for kEscaneo
+// entries, the ones past the count being scratch. The SIMD scan may read
+// up to 63 bytes past the line (its slack).
 std::size_t explorar(std::string_view linea, Posicion* fin, Exploracion& e);
 
 // A whole line explored and judged when it is a record, all of it set by

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "nomina/text/utf8.h"
+#include "simd.h"
 
 namespace conversor {
 
@@ -85,10 +87,17 @@ std::string_view cortar_descripcion(std::string_view d) {
   return d.substr(0, corte);
 }
 
-// Runs of consecutive fields (from the third on) written by the same rule.
+// Which fields of a line hold a value: bit j of word w stands for field
+// 64 * w + j + 1 (0-based, so that the identifier, field 0, has no bit).
+using Llenos = std::array<std::uint64_t, 2>;
+static_assert(kCampos - 1 <= 128, "a bit per field but the identifier");
+
+// Runs of consecutive fields (from the third on) written by the same rule,
+// with their bits of Llenos.
 struct Tramo {
   std::size_t desde, hasta;  // 0-based, hasta excluded
   Regla regla;
+  Llenos mascara;
 };
 
 struct Tablas {
@@ -132,9 +141,11 @@ constexpr Tablas preparar_tablas() {
   for (std::size_t i = 2; i < kCampos; ++i) {
     if (t.n_tramos == 0 ||
         t.tramos[t.n_tramos - 1].regla != t.campos[i].regla) {
-      t.tramos[t.n_tramos++] = {i, i, t.campos[i].regla};
+      t.tramos[t.n_tramos++] = {i, i, t.campos[i].regla, {}};
     }
-    t.tramos[t.n_tramos - 1].hasta = i + 1;
+    Tramo& tramo = t.tramos[t.n_tramos - 1];
+    tramo.hasta = i + 1;
+    tramo.mascara[(i - 1) / 64] |= std::uint64_t{1} << ((i - 1) % 64);
   }
   return t;
 }
@@ -148,30 +159,16 @@ const Tablas& tablas() { return kTablas; }
 
 // ---- The fast path's runs of fields ---------------------------------------
 
-// The fields of a run written as they are, from a line with nothing to
-// trim, into room reserved for them. With nothing to trim, a field is empty
-// exactly when its separator follows the previous one, so a first pass
-// lists the fields that are not, without branches, and the second writes
-// only those.
-char* campos_tal(const Campo* campos, const char* base, const Posicion* fin,
-                 const Tramo& t, char* o) {
-  static_assert(kCampos <= 256, "a field's index fits in a byte");
-  std::array<std::uint8_t, kCampos> llenos;
-  std::size_t cuantos = 0;
-  for (std::size_t i = t.desde; i < t.hasta; ++i) {
-    llenos[cuantos] = static_cast<std::uint8_t>(i);
-    cuantos += fin[i] - fin[i - 1] > 1;
+// The writer of a rule.
+template <Regla R>
+char* poner_regla(char* o, std::string_view valor) {
+  if constexpr (R == Regla::kTal) {
+    return poner_tal(o, valor);
+  } else if constexpr (R == Regla::kCodigo) {
+    return poner_codigo(o, valor);
+  } else {
+    return poner_clave(o, valor);
   }
-  for (std::size_t j = 0; j < cuantos; ++j) {
-    std::size_t i = llenos[j];
-    const Campo& c = campos[i];
-    std::memcpy(o, c.apertura.data(), kApertura);
-    o = poner_tal(o + c.largo, std::string_view(base + fin[i - 1] + 1,
-                                                fin[i] - fin[i - 1] - 1));
-    std::memcpy(o, kCierreCampo, kCopiaCierre);
-    o += kLargoCierre;
-  }
-  return o;
 }
 
 // The same for a line where some field may need trimming. Every field's
@@ -219,6 +216,38 @@ char* campos_con_regla(const Campo* campos, const char* base,
   }
   return o;
 }
+
+// Every run of a line where some field may need trimming.
+char* campos_con_recorte(const char* base, const Posicion* fin, char* o) {
+  const Campo* const c = kTablas.campos.data();
+  for (std::size_t k = 0; k < kTablas.n_tramos; ++k) {
+    const Tramo& tramo = kTablas.tramos[k];
+    o = tramo.regla == Regla::kTal ? campos_recortados(c, base, fin, tramo, o)
+                                   : campos_con_regla(c, base, fin, tramo, o);
+  }
+  return o;
+}
+
+// The fast path, once per instruction set.
+namespace comun {
+#if defined(NOMINA_SIMD)
+#define NOMINA_ANCHO 16
+#else
+#define NOMINA_ANCHO 0
+#endif
+#include "directo_simd.h"
+#undef NOMINA_ANCHO
+}  // namespace comun
+
+#if defined(NOMINA_AVX2)
+NOMINA_AVX2_EMPIEZA
+namespace avx2 {
+#define NOMINA_ANCHO 32
+#include "directo_simd.h"
+#undef NOMINA_ANCHO
+}  // namespace avx2
+NOMINA_AVX2_TERMINA
+#endif
 
 }  // namespace
 
@@ -273,11 +302,39 @@ char* poner_clave(char* o, std::string_view valor) {
   return o + kAnchoClave;
 }
 
+namespace {
+
+// The first space of a value, or its size when it has none. Among the
+// kCopiaValor readable bytes after a short value's start, its spaces are
+// found at once (SSE2 where there is SIMD), without a branch that depends
+// on where they are.
+std::size_t primer_espacio(std::string_view valor) {
+#if defined(NOMINA_SIMD)
+  static_assert(kCopiaValor == 32, "two vectors of sixteen bytes");
+  if (valor.size() <= kCopiaValor) {
+    const auto* p = reinterpret_cast<const __m128i*>(valor.data());
+    const __m128i espacio = _mm_set1_epi8(' ');
+    const std::uint64_t bits =
+        static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p), espacio))) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + 1), espacio))))
+            << 16;
+    // A bit past the value stands for its end.
+    return static_cast<std::size_t>(
+        __builtin_ctzll(bits | std::uint64_t{1} << valor.size()));
+  }
+#endif
+  return std::min(valor.find(' '), valor.size());
+}
+
+}  // namespace
+
 // A value with a space: the code before the first one justified, a space,
 // and the description after it cut; a value without one, as it is.
 char* poner_codigo(char* o, std::string_view valor) {
-  const std::size_t espacio = valor.find(' ');
-  if (espacio == std::string_view::npos) return poner_tal(o, valor);
+  const std::size_t espacio = primer_espacio(valor);
+  if (espacio == valor.size()) return poner_tal(o, valor);
   o = poner_clave(o, valor.substr(0, espacio));
   *o++ = ' ';
   return poner_tal(o, cortar_descripcion(valor.substr(espacio + 1)));
@@ -315,32 +372,10 @@ void poner_xml(Salida& salida, std::string_view valor, bool en_atributo) {
 
 bool escribir_directo(Salida& salida, std::string_view linea,
                       const Posicion* fin, bool recorte) {
-  char* o =
-      salida.reservar(linea.size() + kExtraCabeza + kCampos * kExtraCampo);
-  if (o == nullptr) return false;
-  const Tablas& t = tablas();
-  const Campo* const c = t.campos.data();
-  const char* base = linea.data();
-  std::memcpy(o, kAbreEmpleado, kCopiaAbre);
-  o = poner_clave(o + kLargoAbre, recortar(linea.substr(0, fin[0])));
-  std::memcpy(o, kAbreMovimiento, kCopiaAbre);
-  o = poner_tal(o + kLargoAbre,
-                recortar(linea.substr(fin[0] + 1, fin[1] - fin[0] - 1)));
-  *o++ = '\'';
-  *o++ = '>';
-  for (std::size_t k = 0; k < t.n_tramos; ++k) {
-    const Tramo& tramo = t.tramos[k];
-    if (tramo.regla != Regla::kTal) {
-      o = campos_con_regla(c, base, fin, tramo, o);
-    } else if (recorte) {
-      o = campos_recortados(c, base, fin, tramo, o);
-    } else {
-      o = campos_tal(c, base, fin, tramo, o);
-    }
-  }
-  std::memcpy(o, "</empleado>\n", 12);
-  salida.confirmar(o + 12);
-  return true;
+#if defined(NOMINA_AVX2)
+  if (con_avx2()) return avx2::escribir_directo(salida, linea, fin, recorte);
+#endif
+  return comun::escribir_directo(salida, linea, fin, recorte);
 }
 
 // ---- Normalizador ---------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "genera_xml.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +11,6 @@
 #include <memory>
 #include <new>
 #include <string_view>
-#include <type_traits>
 
 #include "bloques.h"
 #include "destino.h"
@@ -64,110 +62,20 @@ void detallar(const std::string& detalle) {
   std::fprintf(stderr, "tarelk_07: %s\n", detalle.c_str());
 }
 
-// The lines of a block examined on the reading thread, which has time to
-// spare, so that the conversion finds them ready: every record that lies
-// whole in the block (the first line of the extract aside, which may lose a
-// byte-order mark), in order.
-class Examenes : public Preparacion {
- public:
-  struct Examinada {
-    std::size_t desde;  // where it starts in its block
-    Examen examen;
-    std::array<Posicion, kCampos> fin;
-  };
-  static_assert(std::is_trivially_default_constructible_v<Examinada>,
-                "a table's pages are touched only as it fills");
-
-  void preparar(std::size_t ranura, std::string_view bloque) override {
-    Tabla& t = tablas_[ranura];
-    t.n = 0;
-    t.leida = 0;
-    // Without room the conversion examines the lines itself.
-    if (!t.lineas) t.lineas.reset(new (std::nothrow) Examinada[kCapacidad]);
-    if (!t.lineas) return;
-    const char* p = bloque.data();
-    const char* const fin = p + bloque.size();
-    // The bytes before the first line feed end a line begun earlier (or
-    // are the extract's first line); those after the last begin the next.
-    const char* lf =
-        static_cast<const char*>(std::memchr(p, '\n', bloque.size()));
-    while (lf != nullptr) {
-      const char* inicio = lf + 1;
-      lf = static_cast<const char*>(
-          std::memchr(inicio, '\n', static_cast<std::size_t>(fin - inicio)));
-      if (lf == nullptr) break;
-      const std::size_t largo = static_cast<std::size_t>(lf - inicio);
-      if (largo < kCampos) continue;  // too short to hold kCampos separators
-      if (t.n == kCapacidad) return;
-      Examinada& x = t.lineas[t.n];
-      if (!examinar(std::string_view(inicio, largo), escaneo_.data(),
-                    x.examen)) {
-        continue;
-      }
-      x.desde = static_cast<std::size_t>(inicio - p);
-      std::memcpy(x.fin.data(), escaneo_.data(), sizeof x.fin);
-      ++t.n;
-    }
-  }
-
-  // The examined line that starts at `desde` of the block in `ranura`, if
-  // there is one; taken in order.
-  const Examinada* buscar(int ranura, std::size_t desde) {
-    if (ranura < 0) return nullptr;
-    Tabla& t = tablas_[static_cast<std::size_t>(ranura)];
-    while (t.leida < t.n && t.lineas[t.leida].desde < desde) ++t.leida;
-    if (t.leida < t.n && t.lineas[t.leida].desde == desde) {
-      return &t.lineas[t.leida++];
-    }
-    return nullptr;
-  }
-
- private:
-  // Records examined at most per block: about twice as many as a block of
-  // usual ones holds (about 500 bytes each); lines past them are examined
-  // by the conversion. A block of the shortest records (kCampos bytes)
-  // would hold four times as many, and its table would cost more memory
-  // than it saves time.
-  static constexpr std::size_t kCapacidad =
-      std::min<std::size_t>(kBloque / 256, kBloque / (kCampos + 1) + 1);
-  struct Tabla {
-    std::unique_ptr<Examinada[]> lineas;
-    std::size_t n = 0;      // lines examined
-    std::size_t leida = 0;  // lines taken
-  };
-  std::array<Tabla, kBloques> tablas_;
-  std::array<Posicion, kCampos + 64> escaneo_;
-};
-
-// True when the process may run on three processors or more: then the
-// reading thread examines the records it reads. With fewer, the three
-// threads take turns, and moving work between them only adds to it.
-bool tres_procesadores() {
-  cpu_set_t cpus;
-  return sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) >= 3;
-}
-
 // The extract's lines, one at a time, into the document.
 class Conversion {
  public:
-  Conversion(Salida& salida, Lector& lector, Resumen& resumen,
-             Examenes& examenes)
+  Conversion(Salida& salida, Lector& lector, Resumen& resumen)
       : salida_(salida),
         lector_(lector),
         resumen_(resumen),
-        examenes_(examenes),
         escritor_(salida),
         con_codigo_(campos_con_codigo()) {}
 
   void linea(const Linea& l) {
     ++numero_;
     if (l.entera) {
-      const Examenes::Examinada* x = examenes_.buscar(l.ranura, l.desde);
-      if (x != nullptr) {
-        ya_examinada(l.texto, *x);
-      } else {
-        entera(l.texto);
-      }
+      entera(l.texto);
     } else {
       larga(l.texto);
     }
@@ -179,17 +87,13 @@ class Conversion {
   // scratch: read as ISO-8859-15 when it is not UTF-8, cut at a NUL byte
   // (its later fields are empty), characters replaced.
   void entera(std::string_view linea) {
-    std::array<Posicion, kCampos + 64> fin;
+    std::array<Posicion, kEscaneo> fin;
     Examen x;
     if (!examinar(linea, fin.data(), x)) {
       if (!linea.empty() && linea != "\r") resumen_.omitidas.anotar(numero_);
       return;
     }
     registro(linea, fin.data(), x);
-  }
-
-  void ya_examinada(std::string_view linea, const Examenes::Examinada& x) {
-    registro(linea, x.fin.data(), x.examen);
   }
 
   // A record, whose first kCampos separators are at `fin`.
@@ -207,7 +111,7 @@ class Conversion {
         linea.substr(0, x.leidos == 0 ? 0 : fin[x.leidos - 1] + 1), rehecho);
     largo += rellenar(n, x.leidos, rehecho + largo);
     const std::string_view hecho(rehecho, largo);
-    std::array<Posicion, kCampos + 64> otro_fin;
+    std::array<Posicion, kEscaneo> otro_fin;
     Exploracion e;
     explorar(hecho, otro_fin.data(), e);
     escribir(hecho, otro_fin.data(), e);
@@ -277,7 +181,6 @@ class Conversion {
   Salida& salida_;
   Lector& lector_;
   Resumen& resumen_;
-  Examenes& examenes_;
   EscritorPiezas escritor_;
   const std::array<bool, kCampos> con_codigo_;
   std::uint64_t numero_ = 0;  // of the line being converted
@@ -317,8 +220,7 @@ Estado convertir(int fuente, const std::string& origen, const std::string& ruta,
                      static_cast<std::uint64_t>(st.st_size) > kUmbralHilos;
   // The extract's first block is read before the document is touched, so
   // that one that is not text leaves everything as it was.
-  Examenes examenes;
-  Lector lector(fuente, hilos, tres_procesadores() ? &examenes : nullptr);
+  Lector lector(fuente);
   if (no_es_texto(lector.comienzo())) {
     decir(kTextoNoEsTexto);
     detallar(origen + ": tiene bytes nulos y ninguna l\xC3\xADnea de " +
@@ -347,12 +249,11 @@ Estado convertir(int fuente, const std::string& origen, const std::string& ruta,
     // the signals: none of its writes can follow the backup's copying back.
     Salida salida(destino.fd(), hilos && !destino.en_sitio());
     salida.poner(kCabecera);
-    Conversion conversion(salida, lector, resumen, examenes);
+    Conversion conversion(salida, lector, resumen);
     Linea linea;
     while (!salida.fallo() && !lector.fallo() && lector.siguiente(linea)) {
       conversion.linea(linea);
     }
-    lector.cerrar();
     leido = !lector.fallo();
     if (leido) salida.poner(kPie);
     escrito = salida.cerrar();

@@ -2,8 +2,8 @@
 // written here from the string operations, step by step, checks the
 // program's document and its summary line on random extracts byte for byte.
 // Every test of the converter runs against each build of it: the ordinary
-// one, one without the SIMD scans and one without the reading and writing
-// threads.
+// one, one without the SIMD scans, one with SSE2 only and one without the
+// reading and writing threads.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -1785,6 +1785,7 @@ TEST_P(GeneraXml, ExtractoDeEjemplo) {
 const Variante kVariantes[] = {
     {"normal", TARELK_07},
     {"sin_simd", TARELK_07_SIN_SIMD},
+    {"sin_avx2", TARELK_07_SIN_AVX2},
     {"sin_hilos", TARELK_07_SIN_HILOS},
 };
 INSTANTIATE_TEST_SUITE_P(Variantes, GeneraXml, ::testing::ValuesIn(kVariantes),

@@ -4,11 +4,11 @@
 # One version everywhere: NOMINA_VERSION in nomina/version.h (and its
 # MAJOR, MINOR and PATCH), the project version CMake read from it, the
 # Debian package version (debian/changelog), the newest release of
-# CHANGELOG.md, the footer of each manual page that names one, the
-# --version of each PROGRAM, and a git tag v<version> where one points at
-# the checked-out commit (the lead tags each release on main). The package
-# changelog's entry is dated on the release's day, the day of the
-# CHANGELOG.md heading.
+# CHANGELOG.md, the footer of each manual page that names one and the
+# --version line a page shows, the --version of each PROGRAM, and a git
+# tag v<version> where one points at the checked-out commit (the lead tags
+# each release on main). The package changelog's entry is dated on the
+# release's day, the day of the CHANGELOG.md heading.
 set -euo pipefail
 fuente=$1 cmake_version=$2
 shift 2
@@ -36,6 +36,10 @@ fecha_deb=$(date -u -d "$(dpkg-parsechangelog -l "$fuente/debian/changelog" -S D
 for pagina in "$fuente"/docs/*.1; do
   pie=$(sed -n 's/^\.TH [^ ]* [^ ]* [^ ]* "nomina \([^"]*\)".*/\1/p' "$pagina")
   [ -z "$pie" ] || [ "$pie" = "$version" ] || falla "$pagina: nomina $pie"
+  # What --version prints, where a page shows it: .B "tarelk_07 0.3.0".
+  while read -r dicho; do
+    [ "$dicho" = "$version" ] || falla "$pagina: --version dice $dicho"
+  done < <(sed -n 's/^\.B "[a-z_0-9]* \([0-9][0-9.]*\)"$/\1/p' "$pagina")
 done
 
 for programa in "$@"; do

@@ -250,11 +250,11 @@ class Lector {
   std::unique_ptr<char[]> crudo_;  // UTF-16 bytes read, not yet decoded
   std::size_t arrastre16_ = 0;     // of them, carried over from the last
   bool fin16_ = false;
-  const char* bloque_ = nullptr;      // the block being split into lines
-  std::size_t largo_ = 0;             // its bytes
-  std::size_t desde_ = 0;             // start of the next line in it
-  std::uint64_t posicion_ = 0;        // offset in the file of the block
-  std::uint64_t inicio_ = 0;          // offset in the file of the line
+  const char* bloque_ = nullptr;     // the block being split into lines
+  std::size_t largo_ = 0;            // its bytes
+  std::size_t desde_ = 0;            // start of the next line in it
+  std::uint64_t posicion_ = 0;       // offset in the file of the block
+  std::uint64_t inicio_ = 0;         // offset in the file of the line
   std::unique_ptr<char[]> partida_;  // a line running across blocks
   std::size_t largo_partida_ = 0;
   bool larga_ = false;   // pieces of a long line are being handed out

@@ -32,10 +32,6 @@ std::vector<std::string> lineas_de(const std::string& texto) {
   return l;
 }
 
-bool contiene(const std::string& texto, const std::string& parte) {
-  return texto.find(parte) != std::string::npos;
-}
-
 class Recibos : public PruebaRecibos {};
 
 // Every employee gets one mail with the right payslip; the run leaves its

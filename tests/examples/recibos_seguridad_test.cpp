@@ -19,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool contiene(const std::string& texto, const std::string& parte) {
-  return texto.find(parte) != std::string::npos;
-}
-
 class Intruso : public ::testing::Test {
  protected:
   void SetUp() override {

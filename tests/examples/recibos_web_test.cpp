@@ -18,10 +18,6 @@
 
 namespace {
 
-bool contiene(const std::string& texto, const std::string& parte) {
-  return texto.find(parte) != std::string::npos;
-}
-
 class PaginaRecibos : public ::testing::Test {
  protected:
   void SetUp() override {

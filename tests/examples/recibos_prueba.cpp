@@ -11,8 +11,6 @@
 #include "nomina/database/sql.h"
 #include "support/png_prueba.h"
 
-extern char** environ;
-
 namespace {
 
 void reemplazar(std::string* s, const std::string& de, const std::string& a) {

@@ -18,7 +18,8 @@ const std::string kError = "200: ERROR -> recibos_nomina() :: ";
 
 std::string razon(int error) { return std::strerror(error); }
 
-// Writes the whole buffer; false on failure (errno set).
+}  // namespace
+
 bool escribir_todo(int fd, const char* datos, std::size_t largo) {
   while (largo > 0) {
     const ssize_t n = write(fd, datos, largo);
@@ -29,8 +30,6 @@ bool escribir_todo(int fd, const char* datos, std::size_t largo) {
   }
   return true;
 }
-
-}  // namespace
 
 bool nombre_simple(const std::string& nombre) {
   if (nombre.empty() || nombre == "." || nombre == "..") return false;

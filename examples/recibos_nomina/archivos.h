@@ -13,9 +13,14 @@
 #ifndef RECIBOS_NOMINA_ARCHIVOS_H
 #define RECIBOS_NOMINA_ARCHIVOS_H
 
+#include <cstddef>
 #include <string>
 
 namespace recibos {
+
+// Writes the whole buffer to `fd`, again after an interruption; false on
+// failure (errno set).
+bool escribir_todo(int fd, const char* datos, std::size_t largo);
 
 // A name that stays one entry of the directory it is joined to: not empty,
 // no '/', no control character, not "." or "..".

@@ -52,13 +52,12 @@ Tiempos tiempos;
 
 // Whether the logo can be drawn: tried once on a page never written, so
 // that a logo the program cannot read is said once, not on every payslip.
-bool logo_legible(const std::string& logo, std::string* falla) {
+bool logo_legible(const std::string& logo) {
   CL007_IMPRESION pdf;
   if (pdf.abrir_documento(0, 0, 1, "Helvetica", 9, "/dev/null") != 0)
     return false;
   pdf.agregar_pagina();
   pdf.imprimir_imagen(logo, 1, 110, 48, 30, 724);
-  *falla = pdf.mensaje;
   return pdf.fallos == 0;
 }
 
@@ -312,8 +311,7 @@ int Corrida::correr() {
   if (a != Diario::Apertura::kAbierto) return kRechazado;
   if (!trabajo_.crear(empresa_.temporales, n_.referencia)) return kRechazado;
   if (!empresa_.logo.empty()) {
-    std::string falla;
-    if (logo_legible(empresa_.logo, &falla))
+    if (logo_legible(empresa_.logo))
       logo_ = empresa_.logo;
     else
       mensajes(

@@ -171,16 +171,8 @@ void Diario::anotar(const std::string& evento, const std::string& valor1,
 
 bool Diario::asentar() {
   if (pendiente_.empty()) return true;
-  const char* datos = pendiente_.data();
-  std::size_t largo = pendiente_.size();
-  while (largo > 0) {
-    const ssize_t n = write(fd_, datos, largo);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    datos += n;
-    largo -= static_cast<std::size_t>(n);
-  }
-  const bool hecho = largo == 0 && fdatasync(fd_) == 0;
+  const bool hecho = escribir_todo(fd_, pendiente_.data(), pendiente_.size()) &&
+                     fdatasync(fd_) == 0;
   if (!hecho)
     mensajes(kError + "No fue posible escribir el diario de la nomina: " +
              ruta_ + " ( " + std::strerror(errno) + " )");

@@ -134,27 +134,9 @@ class ServidorWeb : public ::testing::Test {
                           "_hist||||&|150|&Q01&2024Q0101&1|||monitor.txt|&");
   }
 
-  // The page at `ruta` as headless Chromium built it from what the server
-  // sent: the document's DOM, serialized after the load.
+  // The page at `ruta` as headless Chromium built it.
   static std::string en_el_navegador(const std::string& ruta) {
-    DirectorioTemporal perfil;
-    std::vector<std::string> orden = {NOMINA_CHROMIUM,
-                                      "--headless",
-                                      "--disable-gpu",
-                                      "--disable-quic",
-                                      "--no-first-run",
-                                      "--disable-background-networking",
-                                      "--disable-component-update",
-                                      "--disable-sync",
-                                      "--user-data-dir=" + perfil.ruta()};
-    // Chromium refuses to start as root with its sandbox on.
-    if (geteuid() == 0) orden.push_back("--no-sandbox");
-    orden.push_back("--dump-dom");
-    orden.push_back("http://127.0.0.1:" + std::to_string(web_->puerto()) +
-                    ruta);
-    const Hijo h = ejecutar(orden);
-    EXPECT_EQ(h.estado, 0) << h.errores;
-    return h.salida;
+    return ::en_el_navegador(NOMINA_CHROMIUM, *web_, ruta);
   }
 
   static ServidorPrueba bd_;

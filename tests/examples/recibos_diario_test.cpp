@@ -21,10 +21,6 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-bool contiene(const std::string& texto, const std::string& parte) {
-  return texto.find(parte) != std::string::npos;
-}
-
 // Mails received per recipient.
 std::map<std::string, int> por_destinatario(const Sumidero& s) {
   std::map<std::string, int> cuenta;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "examples/recibos_prueba.h"
+#include "nomina/mail/correo.h"
 #include "support/ajustes_prueba.h"
 #include "support/sumidero.h"
 
@@ -30,10 +31,6 @@ std::vector<std::string> lineas_de(const std::string& texto) {
        p = q + 1)
     l.push_back(texto.substr(p, q - p));
   return l;
-}
-
-bool contiene(const std::string& texto, const std::string& parte) {
-  return texto.find(parte) != std::string::npos;
 }
 
 class Recibos : public PruebaRecibos {};
@@ -475,6 +472,22 @@ TEST_F(Recibos, LogoIlegibleYAgenteInexistente) {
   // Printed all the same, without the logo.
   EXPECT_TRUE(std::filesystem::exists(c.documentos() +
                                       "2024Q0101/recibo_00000003.pdf"));
+}
+
+// The demo company's agent template is in s-nail's current syntax: a mail
+// sent with it draws no warning from the agent (the obsolete credential
+// variables it used drew four per mail).
+TEST_F(Recibos, LaPlantillaDeLaDemoNoDaAvisos) {
+  ASSERT_TRUE(sembrar(1));
+  est_envio_resultado r;
+  EXPECT_EQ(
+      correo(0, c.agente(), "127.0.0.1", sumidero.puerto(), "nomina",
+             "Clave-de-correo", "nomina@demo.prueba",
+             "administracion@demo.prueba", "Asunto", "Cuerpo", "", "", &r),
+      0)
+      << r.errores;
+  EXPECT_EQ(r.errores, "");
+  EXPECT_EQ(sumidero.recibidos(), 1);
 }
 
 // On a terminal the run keeps a progress line on standard error, updated in

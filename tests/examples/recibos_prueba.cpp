@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,21 +9,9 @@
 
 #include "nomina/database/bd_mysql.h"
 #include "nomina/database/sql.h"
-
-extern char** environ;
+#include "support/png_prueba.h"
 
 namespace {
-
-bool escribir_logo(const std::string& ruta) {
-  png_image imagen{};
-  imagen.version = PNG_IMAGE_VERSION;
-  imagen.width = 60;
-  imagen.height = 30;
-  imagen.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> pixeles(60 * 30 * 3, 0x40);
-  return png_image_write_to_file(&imagen, ruta.c_str(), 0, pixeles.data(), 0,
-                                 nullptr) != 0;
-}
 
 void reemplazar(std::string* s, const std::string& de, const std::string& a) {
   for (std::size_t p = 0; (p = s->find(de, p)) != std::string::npos;
@@ -54,7 +41,7 @@ CompaniaRecibos::~CompaniaRecibos() {
 bool CompaniaRecibos::sembrar(const std::string& puerto_correo, int empleados,
                               int movimientos) {
   if (!servidor_prueba(&servidor_)) return false;
-  if (!escribir_logo(dir() + "/logo.png")) {
+  if (!escribir_png(dir() + "/logo.png", 60, 30)) {
     ADD_FAILURE() << "logo not written";
     return false;
   }

@@ -95,6 +95,11 @@ class PruebaRecibos : public ::testing::Test {
   CompaniaRecibos c;
 };
 
+// Whether `parte` occurs in `texto`.
+inline bool contiene(const std::string& texto, const std::string& parte) {
+  return texto.find(parte) != std::string::npos;
+}
+
 // The text of a PDF as pdftotext -layout gives it (pages end in '\f').
 std::string texto_pdf(const std::string& ruta);
 // The number of pages of a PDF (pdfinfo), -1 when it cannot be read.

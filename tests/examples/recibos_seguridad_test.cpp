@@ -1,10 +1,9 @@
 // The payslip run against another local user who shares its directories:
-// a user made for the test (useradd) plants directories and links in a
+// a user made for the test (OtroUsuario) plants directories and links in a
 // TEMPORALES_DIR and a DOCUMENTOS_DIR open to everyone, acting as himself
 // (setpriv). What he planted must gain him nothing and destroy nothing.
 // Needs root; skipped otherwise.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,28 +12,18 @@
 #include <vector>
 
 #include "examples/recibos_prueba.h"
+#include "support/otro_usuario.h"
 #include "support/sumidero.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool contiene(const std::string& texto, const std::string& parte) {
-  return texto.find(parte) != std::string::npos;
-}
-
 class Intruso : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to make another user";
-    nombre_ = "t15int" + std::to_string(getpid() % 100000);
-    const Hijo h = ejecutar({"useradd", "--system", "--no-create-home",
-                             "--shell", "/usr/sbin/nologin", nombre_});
-    ASSERT_EQ(h.estado, 0) << h.errores;
-    const passwd* p = getpwnam(nombre_.c_str());
-    ASSERT_NE(p, nullptr);
-    uid_ = p->pw_uid;
-    gid_ = p->pw_gid;
+    if (geteuid() != 0) GTEST_SKIP() << intruso_.motivo();
+    ASSERT_TRUE(intruso_.creado()) << intruso_.motivo();
     ASSERT_TRUE(sumidero_.activo());
     ASSERT_TRUE(c_.sembrar(sumidero_.puerto(), 2));
     // Shared directories, as a careless installation leaves them; the
@@ -48,17 +37,9 @@ class Intruso : public ::testing::Test {
     ASSERT_TRUE(escribir_archivo(victima_ + "/importante.txt", "importante"));
   }
 
-  void TearDown() override {
-    if (!nombre_.empty() && uid_ != 0) ejecutar({"userdel", nombre_});
-  }
-
   // Runs a command as the other user.
   Hijo como_intruso(const std::vector<std::string>& orden) {
-    std::vector<std::string> a = {"setpriv", "--reuid=" + std::to_string(uid_),
-                                  "--regid=" + std::to_string(gid_),
-                                  "--clear-groups", "--"};
-    a.insert(a.end(), orden.begin(), orden.end());
-    return ejecutar(a);
+    return intruso_.ejecutar(orden);
   }
 
   void victima_intacta() {
@@ -69,9 +50,7 @@ class Intruso : public ::testing::Test {
     EXPECT_EQ(entradas, 1);
   }
 
-  std::string nombre_;
-  uid_t uid_ = 0;
-  gid_t gid_ = 0;
+  OtroUsuario intruso_;
   Sumidero sumidero_;
   CompaniaRecibos c_;
   std::string victima_;

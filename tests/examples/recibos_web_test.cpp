@@ -3,13 +3,11 @@
 // through s-nail to the SMTP sink. A GET only shows what a POST would do;
 // the POST runs, mails, and sends its rows as it writes them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "examples/recibos_prueba.h"
 #include "support/ajustes_prueba.h"
@@ -17,10 +15,6 @@
 #include "support/sumidero.h"
 
 namespace {
-
-bool contiene(const std::string& texto, const std::string& parte) {
-  return texto.find(parte) != std::string::npos;
-}
 
 class PaginaRecibos : public ::testing::Test {
  protected:
@@ -82,21 +76,8 @@ TEST_F(PaginaRecibos, UnGetNoEjecutaNada) {
   EXPECT_TRUE(filas_bitacora(c_.ajustes()).empty());
 
   // The page as the browser builds it: the form's button is there.
-  DirectorioTemporal perfil;
-  std::vector<std::string> orden = {NOMINA_CHROMIUM,
-                                    "--headless",
-                                    "--disable-gpu",
-                                    "--no-first-run",
-                                    "--disable-background-networking",
-                                    "--user-data-dir=" + perfil.ruta()};
-  if (geteuid() == 0) orden.push_back("--no-sandbox");
-  orden.push_back("--dump-dom");
-  orden.push_back("http://127.0.0.1:" + std::to_string(web_->puerto()) +
-                  pagina());
-  const Hijo navegador = ejecutar(orden);
-  EXPECT_EQ(navegador.estado, 0) << navegador.errores;
-  EXPECT_TRUE(contiene(navegador.salida, "Ejecutar</button>"))
-      << navegador.salida;
+  const std::string dom = en_el_navegador(NOMINA_CHROMIUM, *web_, pagina());
+  EXPECT_TRUE(contiene(dom, "Ejecutar</button>")) << dom;
   EXPECT_EQ(sumidero_.recibidos(), 0);
 }
 

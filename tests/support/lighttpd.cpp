@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "support/hijo.h"
 #include "support/red.h"
 #include "support/temporal.h"
 
@@ -180,6 +181,27 @@ RespuestaHttp Lighttpd::enviar(const std::string& ruta,
                    "Content-Type: application/x-www-form-urlencoded\r\n"
                    "Content-Length: " +
                    std::to_string(formulario.size()) + "\r\n\r\n" + formulario);
+}
+
+std::string en_el_navegador(const std::string& chromium, const Lighttpd& web,
+                            const std::string& ruta) {
+  DirectorioTemporal perfil;
+  std::vector<std::string> orden = {chromium,
+                                    "--headless",
+                                    "--disable-gpu",
+                                    "--disable-quic",
+                                    "--no-first-run",
+                                    "--disable-background-networking",
+                                    "--disable-component-update",
+                                    "--disable-sync",
+                                    "--user-data-dir=" + perfil.ruta()};
+  // Chromium refuses to start as root with its sandbox on.
+  if (geteuid() == 0) orden.push_back("--no-sandbox");
+  orden.push_back("--dump-dom");
+  orden.push_back("http://127.0.0.1:" + std::to_string(web.puerto()) + ruta);
+  const Hijo h = ejecutar(orden);
+  EXPECT_EQ(h.estado, 0) << h.errores;
+  return h.salida;
 }
 
 std::string como_navegador(const std::string& texto) {

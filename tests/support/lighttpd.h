@@ -10,6 +10,7 @@
 //   RespuestaHttp r = web.pedir("/recibos.nom?" + como_navegador(consulta));
 //   RespuestaHttp p = web.enviar("/recibos.nom?" + ..., "ejecutar=1");
 //   double s = p.llegada("</tr>");  // seconds until the first row was in
+//   std::string dom = en_el_navegador(NOMINA_CHROMIUM, web, "/recibos.nom?...");
 #ifndef NOMINA_TESTS_SUPPORT_LIGHTTPD_H
 #define NOMINA_TESTS_SUPPORT_LIGHTTPD_H
 
@@ -72,6 +73,13 @@ class Lighttpd {
   pid_t pid_ = -1;
   bool activo_ = false;
 };
+
+// The page at `ruta` (path and query string) of `web` as headless Chromium,
+// the program at `chromium`, built it from what the server sent: the
+// document's DOM, serialized after the load. Chromium failing to run is a
+// test failure (EXPECT); its output is then whatever it wrote.
+std::string en_el_navegador(const std::string& chromium, const Lighttpd& web,
+                            const std::string& ruta);
 
 // As a browser writes a query string: bytes outside printable ASCII and the
 // characters " # < > ' and the blank are percent-escaped; | and & are not.

@@ -283,7 +283,7 @@ void Corrida::enviar() {
 }
 
 std::string Corrida::resumen() const {
-  int cuenta[10] = {};
+  int cuenta[kEstados] = {};
   for (Estado e : estados_) ++cuenta[static_cast<int>(e)];
   auto c = [&](Estado e) {
     return std::to_string(cuenta[static_cast<int>(e)]);

@@ -61,11 +61,13 @@ enum class Estado {
   kEnviado,         // the agent accepted the mail in this run
   kEnviadoAntes,    // recorded as sent by an earlier run: nothing done
   kInciertoAntes,   // an earlier run's mail of unknown fate: nothing done
-  kIncierto,        // the agent's fate is unknown (killed, timed out)
+  kIncierto,        // the agent's fate is unknown (killed by a signal)
   kNoImpreso,       // failed: no payslip (unknown concept, layout, file)
   kSinMovimientos,  // failed: the payroll holds no movement for them
-  kNoEnviado,       // failed: the agent refused the mail
+  kNoEnviado,       // failed: the agent refused the mail (or timed out)
 };
+// How many states there are: kNoEnviado stays the last.
+constexpr int kEstados = static_cast<int>(Estado::kNoEnviado) + 1;
 
 // The word the list, the page and the monitor file show.
 const char* texto_estado(Estado e);

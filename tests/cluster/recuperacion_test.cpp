@@ -26,16 +26,9 @@
 
 namespace {
 
-class Recuperacion : public ::testing::Test {
+class Recuperacion : public ClusterSano {
  protected:
-  void SetUp() override {
-    std::string informe;
-    ASSERT_TRUE(esperar_sano(60, &informe)) << informe;
-  }
-  void TearDown() override {
-    std::string informe;
-    EXPECT_TRUE(reparar(90, &informe)) << informe;
-  }
+  Recuperacion() : ClusterSano(90) {}
 };
 
 // Every row that a writer was told was committed is on every node.

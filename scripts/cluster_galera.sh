@@ -301,12 +301,17 @@ recuperar() {
 seqno() { local p=${1:-}; [ -n "$p" ] && echo "${p##*:}" || echo -1; }
 uuid() { local p=${1:-}; echo "${p%%:*}"; }
 
-# How the node caught up in its last start, from its error log.
-transferencia() {
+# What node N's error log got since its last start.
+registro_del_arranque() {
   local d=$dir/nodo$1 desde
   desde=$(cat "$d/log_desde" 2>/dev/null || echo 0)
+  tail -c +$((desde + 1)) "$d/error.log" 2>/dev/null || true
+}
+
+# How the node caught up in its last start, from its error log.
+transferencia() {
   local lineas
-  lineas=$(tail -c +$((desde + 1)) "$d/error.log" 2>/dev/null || true)
+  lineas=$(registro_del_arranque "$1")
   if grep -q 'mariabackup SST completed on joiner' <<<"$lineas"; then
     echo "copia completa (SST)"
   elif grep -q 'mariabackup IST completed on joiner\|WSREP: IST received' <<<"$lineas"; then
@@ -338,10 +343,8 @@ en_la_vista() {
 # instance when its donor had only just joined itself and lacked the last
 # events), or it is aborting for want of a donor.
 transferencia_perdida() {
-  local d=$dir/nodo$1 desde
-  desde=$(cat "$d/log_desde" 2>/dev/null || echo 0)
-  tail -c +$((desde + 1)) "$d/error.log" 2>/dev/null |
-    grep -q 'node restart required\|Will never receive state'
+  grep -q 'node restart required\|Will never receive state' \
+    <<<"$(registro_del_arranque "$1")"
 }
 
 # Until node N answers, is Synced and shares a view of TAMANO nodes (3 by

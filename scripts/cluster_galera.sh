@@ -432,14 +432,18 @@ unir() {
   echo "cluster_galera: nodo $n Synced en $((ms / 1000)).$((ms % 1000 / 100)) s ($(transferencia "$n"))"
 }
 
-# Some running node is in a Primary component.
-hay_primario() {
+# The first running node that is in a Primary component (nothing when
+# none is).
+primario() {
   local n
   for n in 1 2 3; do
-    corre "$n" && [ "$(estado_wsrep "$n" wsrep_cluster_status)" = "Primary" ] && return 0
+    if corre "$n" && [ "$(estado_wsrep "$n" wsrep_cluster_status)" = Primary ]; then
+      echo "$n"
+      return 0
+    fi
   done
-  return 1
 }
+hay_primario() { [ -n "$(primario)" ]; }
 
 # ---- The cluster -----------------------------------------------------------
 
@@ -540,13 +544,8 @@ reanudar() {
   # group: two nodes that open their group connections at the same moment
   # spend seconds settling who connects to whom, and a joiner's recovery and
   # transfer need not wait for the one before to finish.
-  local referencia="" m
-  for m in 1 2 3; do
-    if corre "$m" && [ "$(estado_wsrep "$m" wsrep_cluster_status)" = Primary ]; then
-      referencia=$m
-      break
-    fi
-  done
+  local referencia
+  referencia=$(primario)
   donante=$referencia
   local pids=() ok=0 antes
   for n in "${faltan[@]}"; do

@@ -56,10 +56,11 @@
 # start from a copy of its data. A node that has lost its data receives a
 # full copy through mariabackup (the SST method that works when the servers
 # run as root). Each cluster's name is nomina_<base port>, so that nodes of
-# two clusters on one machine never join each other. Every node runs with innodb_strict_mode=OFF, as the suite's servers
-# do, the settings Galera needs (row-based binary log format, InnoDB,
-# interleaved auto-increment locks), its binary log on (for a restore to a
-# point in time) and a gcache that survives restarts.
+# two clusters on one machine never join each other. Every node runs with
+# innodb_strict_mode=OFF, as the suite's servers do, the settings Galera
+# needs (row-based binary log format, InnoDB, interleaved auto-increment
+# locks), its binary log on (for a restore to a point in time) and a gcache
+# that survives restarts.
 set -euo pipefail
 
 orden=${1:-}

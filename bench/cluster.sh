@@ -25,27 +25,7 @@ export NOMINA_TEST_DB_PASSWORD=$(python3 -c 'import secrets; print(secrets.token
 # range (read, not assumed), where an outgoing connection could take one
 # while a node restarts: the single server on the first, the cluster's
 # twelve after it.
-base=$(python3 - <<'PY'
-import socket
-with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
-    desde, hasta = map(int, f.read().split())
-def libre(p):
-    s = socket.socket()
-    try:
-        s.bind(("127.0.0.1", p))
-        return True
-    except OSError:
-        return False
-    finally:
-        s.close()
-for base in range(20000, 32768 - 13, 13):
-    if base + 12 >= desde and base <= hasta:
-        continue
-    if all(libre(base + k) for k in range(13)):
-        print(base)
-        break
-PY
-)
+base=$("$raiz/scripts/puertos_libres.py" 13 20000 32768) || true
 [ -n "$base" ] || { echo "bench/cluster.sh: no hay 13 puertos libres fuera del rango efimero" >&2; exit 1; }
 uno=$base
 export NOMINA_CLUSTER_PUERTO=$((base + 1))

@@ -1,9 +1,8 @@
 # The shared variant of the library (libnomina.so.MAJOR) is built in a tree
 # of its own inside this one, NOMINA_DIR_COMPARTIDA, with this tree's
-# compilers, flags and build type; it holds only the library and the
-# converter. Nothing builds it with `all`: the install test builds it once as
-# a CTest fixture, and cpack brings it up to date before it packages both
-# trees. Either way through one command:
+# compilers, flags and build type; it holds the library, the converter and
+# the tools. Nothing builds it with `all`: the install tests build it once,
+# as the CTest fixture `compartida` (tests/install/), through one command:
 #
 #   NOMINA_CONSTRUIR_COMPARTIDA   cmake -P cmake/construir_compartida.cmake ...
 set(NOMINA_DIR_COMPARTIDA ${PROJECT_BINARY_DIR}/compartida)

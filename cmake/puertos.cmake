@@ -7,8 +7,8 @@
 # (read from /proc/sys/net/ipv4/ip_local_port_range, where any outgoing
 # connection may take a port at any moment), searching from a point that
 # depends on the build directory and <salt>, so that two build directories
-# configured at the same moment pick different ports. Fails the
-# configuration when there are none.
+# configured at the same moment pick different ports. The search is
+# scripts/puertos_libres.py's. Fails the configuration when there are none.
 #
 #   nomina_puertos_efimeros(<var> <port> <count>)
 # Sets <var> to TRUE when one of <count> ports from <port> lies in the
@@ -22,30 +22,8 @@ function(nomina_puertos_libres var cuantos desde hasta sal)
   math(EXPR pasos "(${hasta} - ${desde}) / ${cuantos}")
   math(EXPR inicio "${desde} + (0x${semilla} % ${pasos}) * ${cuantos}")
   execute_process(
-    COMMAND python3 -c [=[
-import socket, sys
-desde, hasta, inicio, cuantos = map(int, sys.argv[1:5])
-try:
-    with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
-        efimero_desde, efimero_hasta = map(int, f.read().split())
-except OSError:
-    efimero_desde, efimero_hasta = 32768, 60999
-def efimero(base):
-    return base <= efimero_hasta and base + cuantos - 1 >= efimero_desde
-def libre(p):
-    s = socket.socket()
-    try:
-        s.bind(("127.0.0.1", p))
-        return True
-    except OSError:
-        return False
-    finally:
-        s.close()
-for base in list(range(inicio, hasta - cuantos + 1, cuantos)) + list(range(desde, inicio, cuantos)):
-    if not efimero(base) and all(libre(base + k) for k in range(cuantos)):
-        print(base)
-        break
-]=] ${desde} ${hasta} ${inicio} ${cuantos}
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/scripts/puertos_libres.py
+            ${cuantos} ${desde} ${hasta} ${inicio}
     OUTPUT_VARIABLE base OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0 OR base STREQUAL "")
     message(FATAL_ERROR "No ${cuantos} free loopback ports in [${desde}, ${hasta}) "

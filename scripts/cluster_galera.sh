@@ -56,10 +56,11 @@
 # start from a copy of its data. A node that has lost its data receives a
 # full copy through mariabackup (the SST method that works when the servers
 # run as root). Each cluster's name is nomina_<base port>, so that nodes of
-# two clusters on one machine never join each other. Every node runs with innodb_strict_mode=OFF, as the suite's servers
-# do, the settings Galera needs (row-based binary log format, InnoDB,
-# interleaved auto-increment locks), its binary log on (for a restore to a
-# point in time) and a gcache that survives restarts.
+# two clusters on one machine never join each other. Every node runs with
+# innodb_strict_mode=OFF, as the suite's servers do, the settings Galera
+# needs (row-based binary log format, InnoDB, interleaved auto-increment
+# locks), its binary log on (for a restore to a point in time) and a gcache
+# that survives restarts.
 set -euo pipefail
 
 orden=${1:-}
@@ -301,12 +302,17 @@ recuperar() {
 seqno() { local p=${1:-}; [ -n "$p" ] && echo "${p##*:}" || echo -1; }
 uuid() { local p=${1:-}; echo "${p%%:*}"; }
 
-# How the node caught up in its last start, from its error log.
-transferencia() {
+# What node N's error log got since its last start.
+registro_del_arranque() {
   local d=$dir/nodo$1 desde
   desde=$(cat "$d/log_desde" 2>/dev/null || echo 0)
+  tail -c +$((desde + 1)) "$d/error.log" 2>/dev/null || true
+}
+
+# How the node caught up in its last start, from its error log.
+transferencia() {
   local lineas
-  lineas=$(tail -c +$((desde + 1)) "$d/error.log" 2>/dev/null || true)
+  lineas=$(registro_del_arranque "$1")
   if grep -q 'mariabackup SST completed on joiner' <<<"$lineas"; then
     echo "copia completa (SST)"
   elif grep -q 'mariabackup IST completed on joiner\|WSREP: IST received' <<<"$lineas"; then
@@ -338,10 +344,8 @@ en_la_vista() {
 # instance when its donor had only just joined itself and lacked the last
 # events), or it is aborting for want of a donor.
 transferencia_perdida() {
-  local d=$dir/nodo$1 desde
-  desde=$(cat "$d/log_desde" 2>/dev/null || echo 0)
-  tail -c +$((desde + 1)) "$d/error.log" 2>/dev/null |
-    grep -q 'node restart required\|Will never receive state'
+  grep -q 'node restart required\|Will never receive state' \
+    <<<"$(registro_del_arranque "$1")"
 }
 
 # Until node N answers, is Synced and shares a view of TAMANO nodes (3 by
@@ -429,14 +433,18 @@ unir() {
   echo "cluster_galera: nodo $n Synced en $((ms / 1000)).$((ms % 1000 / 100)) s ($(transferencia "$n"))"
 }
 
-# Some running node is in a Primary component.
-hay_primario() {
+# The first running node that is in a Primary component (nothing when
+# none is).
+primario() {
   local n
   for n in 1 2 3; do
-    corre "$n" && [ "$(estado_wsrep "$n" wsrep_cluster_status)" = "Primary" ] && return 0
+    if corre "$n" && [ "$(estado_wsrep "$n" wsrep_cluster_status)" = Primary ]; then
+      echo "$n"
+      return 0
+    fi
   done
-  return 1
 }
+hay_primario() { [ -n "$(primario)" ]; }
 
 # ---- The cluster -----------------------------------------------------------
 
@@ -537,13 +545,8 @@ reanudar() {
   # group: two nodes that open their group connections at the same moment
   # spend seconds settling who connects to whom, and a joiner's recovery and
   # transfer need not wait for the one before to finish.
-  local referencia="" m
-  for m in 1 2 3; do
-    if corre "$m" && [ "$(estado_wsrep "$m" wsrep_cluster_status)" = Primary ]; then
-      referencia=$m
-      break
-    fi
-  done
+  local referencia
+  referencia=$(primario)
   donante=$referencia
   local pids=() ok=0 antes
   for n in "${faltan[@]}"; do

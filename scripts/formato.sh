@@ -4,5 +4,5 @@
 # with -i instead of --dry-run -Werror.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files -z 'nomina/*' 'app/*' 'tests/*' 'examples/*' 'bench/*' 'fuzz/*' 'include/*' |
+git ls-files -z 'nomina/*' 'app/*' 'tools/*' 'tests/*' 'examples/*' 'bench/*' 'fuzz/*' 'include/*' |
   grep -z -E '\.(h|cpp)$' | xargs -0 clang-format-14 --dry-run -Werror

@@ -9,9 +9,9 @@
 // It prints, each statement ended by ";" and a line end: a setting of the
 // session that lets 01_16_empleados_r2 be created on a server whose
 // innodb_strict_mode is on (the suite's servers run with it off); "create
-// database if not exists" for the company database and for its settings and audit
-// database (the company's name with "qelvar" replaced by "zd", when that is
-// another name); every table with a fixed name, 01_11_id_empresa and
+// database if not exists" for the company database and for its settings and
+// audit database (the company's name with "qelvar" replaced by "zd", when
+// that is another name); every table with a fixed name, 01_11_id_empresa and
 // 01_91_bitacora_mov in the settings database and the rest in the company
 // database; the current employee table 01_16_empleados_r1; a payroll
 // movement table for each --nomina TABLA, in the company database; an

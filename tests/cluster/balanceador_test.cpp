@@ -130,11 +130,11 @@ long long hasta_fuera(int n, long long desde) {
   return -1;
 }
 
-class Balanceador : public ::testing::Test {
+class Balanceador : public ClusterSano {
  protected:
   void SetUp() override {
-    std::string informe;
-    ASSERT_TRUE(esperar_sano(60, &informe)) << informe;
+    ClusterSano::SetUp();
+    if (HasFatalFailure()) return;
     const Hijo h = balanceador({"iniciar"});
     ASSERT_EQ(h.estado, 0) << h.salida << h.errores;
     const Hijo e = balanceador({"esperar"});
@@ -142,22 +142,11 @@ class Balanceador : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(balanceador({"detener"}).estado, 0);
-    std::string informe;
-    EXPECT_TRUE(reparar(120, &informe)) << informe;
+    ClusterSano::TearDown();
   }
 };
 
-class ListaDeServidores : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string informe;
-    ASSERT_TRUE(esperar_sano(60, &informe)) << informe;
-  }
-  void TearDown() override {
-    std::string informe;
-    EXPECT_TRUE(reparar(120, &informe)) << informe;
-  }
-};
+class ListaDeServidores : public ClusterSano {};
 
 enum class Falla { kMuerto, kCongelado, kAislado };
 const char* nombre(Falla f) {

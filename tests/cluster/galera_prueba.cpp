@@ -170,6 +170,16 @@ bool reparar(int segundos, std::string* informe) {
   return esperar_sano(segundos, informe);
 }
 
+void ClusterSano::SetUp() {
+  std::string informe;
+  ASSERT_TRUE(esperar_sano(60, &informe)) << informe;
+}
+
+void ClusterSano::TearDown() {
+  std::string informe;
+  EXPECT_TRUE(reparar(segundos_reparar_, &informe)) << informe;
+}
+
 long long milisegundos() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())

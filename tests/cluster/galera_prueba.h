@@ -1,6 +1,7 @@
 // What the cluster tests share: the nodes' ports, the scripts that start,
 // stop and balance the test cluster (fixture `galera`), queries on one node,
-// faults on a node, write load, and programs run in the background.
+// faults on a node, write load, programs run in the background, and a test
+// fixture that starts and leaves the cluster sound.
 //
 //   ASSERT_EQ(cluster({"detener_nodo", "3"}).estado, 0);
 //   EXPECT_EQ(filas(puerto_nodo(2), "select count(*) from t"), ...);
@@ -8,6 +9,7 @@
 #ifndef NOMINA_TESTS_CLUSTER_GALERA_PRUEBA_H
 #define NOMINA_TESTS_CLUSTER_GALERA_PRUEBA_H
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -62,6 +64,19 @@ bool esperar_sano(int segundos, std::string* informe);
 // on (SIGCONT), none stays cut off (gmcast.isolate=0), and `iniciar` starts
 // the nodes that are down. Then waits as esperar_sano.
 bool reparar(int segundos, std::string* informe);
+
+// A fixture whose tests start on a sound cluster (esperar_sano, up to 60 s)
+// and leave it sound for the next one (reparar, up to `segundos_reparar`).
+class ClusterSano : public ::testing::Test {
+ protected:
+  explicit ClusterSano(int segundos_reparar = 120)
+      : segundos_reparar_(segundos_reparar) {}
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  int segundos_reparar_;
+};
 
 // The milliseconds of a steady clock, to measure with; dormir waits `ms`
 // of them, seg writes a measure as the reports show it ("1.5 s").

@@ -26,16 +26,9 @@
 
 namespace {
 
-class Recuperacion : public ::testing::Test {
+class Recuperacion : public ClusterSano {
  protected:
-  void SetUp() override {
-    std::string informe;
-    ASSERT_TRUE(esperar_sano(60, &informe)) << informe;
-  }
-  void TearDown() override {
-    std::string informe;
-    EXPECT_TRUE(reparar(90, &informe)) << informe;
-  }
+  Recuperacion() : ClusterSano(90) {}
 };
 
 // Every row that a writer was told was committed is on every node.
@@ -229,8 +222,8 @@ class Conexion {
 };
 
 // Ports the kernel may hand out to any outgoing connection: a base port
-// inside /proc/sys/net/ipv4/ip_local_port_range is refused before anything
-// starts, and a node one of whose ports a connection holds does not start
+// (or a balancer's port) inside /proc/sys/net/ipv4/ip_local_port_range is
+// refused before anything starts, and a node one of whose ports a connection holds does not start
 // (on main, with its IST port so held, it started, failed to open its IST
 // listener, aborted and left its transfer helper listening for 300 s); once
 // the port is free it rejoins.
@@ -251,6 +244,16 @@ TEST_F(Recuperacion, PuertosDelRangoEfimeroOOcupados) {
   EXPECT_EQ(h.estado, 2);
   EXPECT_NE(h.errores.find("rango efimero"), std::string::npos) << h.errores;
   EXPECT_NE(access(nuevo.c_str(), F_OK), 0);
+  // So is the balancer's port, before it writes anything.
+  ASSERT_EQ(mkdir(nuevo.c_str(), 0700), 0);
+  ASSERT_TRUE(escribir_archivo(nuevo + "/puerto_base",
+                               std::to_string(puerto_base()) + "\n"));
+  const Hijo b =
+      ejecutar({NOMINA_GUIONES "/balanceador_galera.sh", "iniciar", nuevo},
+               {"NOMINA_BALANCEADOR_PUERTO=" + std::to_string(desde + 100)});
+  EXPECT_EQ(b.estado, 2);
+  EXPECT_NE(b.errores.find("rango efimero"), std::string::npos) << b.errores;
+  EXPECT_NE(access((nuevo + "/balanceador").c_str(), F_OK), 0);
 
   ASSERT_EQ(cluster({"detener_nodo", "3"}).estado, 0);
   ASSERT_EQ(ejecutar_admin("drop database if exists t23_puerto; create "

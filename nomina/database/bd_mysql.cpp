@@ -3,9 +3,9 @@
 #include <mysql.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "nomina/database/sql.h"
+#include "nomina/numbers/internal/segundos.h"
 #include "nomina/numbers/numeros.h"
 #include "nomina/text/cadenas.h"
 
@@ -113,17 +113,8 @@ std::uint64_t descartar_resultado(MYSQL* m) {
 }  // namespace
 
 unsigned int CL005_BD_MYSQL::segundos_espera() {
-  constexpr unsigned long kMaximo = 86400;
-  const char* texto = std::getenv("NOMINA_SGBD_SEGUNDOS");
-  if (texto == nullptr || *texto < '1' || *texto > '9')
-    return segundos_espera_predeterminados;
-  unsigned long valor = 0;
-  for (const char* c = texto; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return segundos_espera_predeterminados;
-    valor = valor * 10 + static_cast<unsigned long>(*c - '0');
-    if (valor > kMaximo) return segundos_espera_predeterminados;
-  }
-  return static_cast<unsigned int>(valor);
+  return nomina::detail::segundos_del_entorno("NOMINA_SGBD_SEGUNDOS",
+                                              segundos_espera_predeterminados);
 }
 
 CL005_BD_MYSQL::CL005_BD_MYSQL()

@@ -24,6 +24,16 @@ std::atomic<nomina::detail::ejecutor_programa> sustituto_actual{nullptr};
 std::atomic<nomina::detail::ejecutor_supervisado> sustituto_supervisado{
     nullptr};
 
+// The argument vector (or environment) of a child: the texts' own bytes,
+// ended by a null pointer.
+std::vector<char*> punteros(const std::vector<std::string>& textos) {
+  std::vector<char*> v;
+  v.reserve(textos.size() + 1);
+  for (const std::string& t : textos) v.push_back(const_cast<char*>(t.c_str()));
+  v.push_back(nullptr);
+  return v;
+}
+
 int lanzar(const std::vector<std::string>& argumentos,
            const std::string& salida) {
   if (argumentos.empty() || argumentos[0].empty()) return -1;
@@ -40,11 +50,7 @@ int lanzar(const std::vector<std::string>& argumentos,
     std::fflush(stdout);
   }
 
-  std::vector<char*> argv;
-  argv.reserve(argumentos.size() + 1);
-  for (const std::string& a : argumentos)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = punteros(argumentos);
 
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
@@ -90,14 +96,6 @@ std::vector<std::string> entorno_hijo(const std::vector<std::string>& extra) {
   for (const std::string& e : extra)
     if (e.find('=') != std::string::npos) entorno.push_back(e);
   return entorno;
-}
-
-std::vector<char*> punteros(const std::vector<std::string>& textos) {
-  std::vector<char*> v;
-  v.reserve(textos.size() + 1);
-  for (const std::string& t : textos) v.push_back(const_cast<char*>(t.c_str()));
-  v.push_back(nullptr);
-  return v;
 }
 
 // One of the child's output pipes, read into a bounded text.

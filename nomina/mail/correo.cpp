@@ -1,21 +1,10 @@
 #include "nomina/mail/correo.h"
 
-#include <cstdlib>
-
 #include "nomina/mail/internal/agente.h"
+#include "nomina/numbers/internal/segundos.h"
 
 unsigned int segundos_correo() {
-  constexpr unsigned int kPredeterminados = 120;
-  constexpr unsigned long kMaximo = 86400;
-  const char* texto = std::getenv("NOMINA_CORREO_SEGUNDOS");
-  if (texto == nullptr || *texto < '1' || *texto > '9') return kPredeterminados;
-  unsigned long valor = 0;
-  for (const char* c = texto; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9') return kPredeterminados;
-    valor = valor * 10 + static_cast<unsigned long>(*c - '0');
-    if (valor > kMaximo) return kPredeterminados;
-  }
-  return static_cast<unsigned int>(valor);
+  return nomina::detail::segundos_del_entorno("NOMINA_CORREO_SEGUNDOS", 120);
 }
 
 int correo(int modo, std::string agente, std::string servidor,

@@ -76,9 +76,9 @@ using antes_envio =
 // CORREO); any other mode uses `ajustes` as given and touches no database.
 //
 // Returns 0 when every message that `antes` let start was handed to
-// `terminado`, whatever its fate; 1001, 1002 or 1003 (mode 1, with correo's messages) or 1004 (the
-// template or a server setting is empty) when no agent ran and no callback
-// was made. A message whose recipient is empty runs no agent: its callback
+// `terminado`, whatever its fate; 1001, 1002 or 1003 (mode 1, with
+// correo's messages) or 1004 (the template or a server setting is empty)
+// when no agent ran and no callback was made. A message whose recipient is empty runs no agent: its callback
 // comes with estado 1004 and the fate kFallido. An empty `envios` gives 0.
 int correo_lote(int modo, const est_correo_ajustes& ajustes,
                 const std::vector<est_envio>& envios, int simultaneos,

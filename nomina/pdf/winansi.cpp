@@ -29,20 +29,6 @@ char a_byte(char32_t c) {
   return '?';
 }
 
-// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
-void poner_utf8(char32_t c, std::string& salida) {
-  if (c < 0x80) {
-    salida.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    salida.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    salida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    salida.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    salida.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    salida.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 char32_t de_byte(unsigned char b) {
   if (b < 0x80 || b >= 0xA0) return b;
   for (const Glifo& g : kZonaC1)
@@ -75,7 +61,9 @@ std::string a_utf8(const std::string& texto) {
   if (utf8_valido(texto)) return texto;
   std::string salida;
   salida.reserve(texto.size() * 2);
-  for (unsigned char b : texto) poner_utf8(de_byte(b), salida);
+  char utf8[4];
+  for (unsigned char b : texto)
+    salida.append(utf8, utf8_codificar(de_byte(b), utf8));
   return salida;
 }
 

@@ -14,10 +14,10 @@
 // written through mensajes as one numbered line (100 to 134).
 //
 // A program that names nothing (no NOMINA_PROGRAMA, idprog empty) is
-// refused first (101). argc < 2: refused (100). argc == 2: the CGI form; the one argument is
-// ignored and the parameters are the '&'-terminated fields of QUERY_STRING,
-// decoded with conver_char mode 1 (also fills `entorno`); from then on
-// mensajes writes its lines HTML-escaped. argc > 2: the command line form,
+// refused first (101). argc < 2: refused (100). argc == 2: the CGI form;
+// the one argument is ignored and the parameters are the '&'-terminated
+// fields of QUERY_STRING, decoded with conver_char mode 1 (also fills
+// `entorno`); from then on mensajes writes its lines HTML-escaped. argc > 2: the command line form,
 // arguments 1 to 5, later ones ignored; t_apl becomes 1.
 // Parameter 1 is the connection string (11 '|'-terminated fields: server,
 // user, password, port, company database, 6, 7, historical database, 9, 10,

@@ -111,8 +111,8 @@ class CL002_CADENAS {
   // each stretch of a's and b's ends with its b's first). For any other,
   // once 4 replacements per byte of the text plus 2^20 have been made, the
   // search goes on after each inserted text from there on.
-  // Time: linear in the text for a fixed pair (apart from what std::string::find
-  // takes), whatever the pair.
+  // Time: linear in the text for a fixed pair (apart from what
+  // std::string::find takes), whatever the pair.
   static std::string reemplazar(const std::string& texto,
                                 const std::string& buscado,
                                 const std::string& reemplazo);

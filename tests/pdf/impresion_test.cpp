@@ -480,6 +480,8 @@ TEST_F(Impresion, FuenteTrueTypeQueNoCarga) {
   }
 }
 
+// Title, author and creator as readers show them, in UTF-8 or Latin, and the
+// creation date from the library's clock.
 TEST_F(Impresion, InformacionDelDocumento) {
   RelojFijo reloj([] { return momento(2024, 1, 31, 14, 25, 30); });
   CL007_IMPRESION pdf;

@@ -76,9 +76,4 @@ TEST(AUtf8, Casos) {
   }
 }
 
-// ---- Document information
-
-// Title, author and creator as readers show them, in UTF-8 or Latin, and the
-// creation date from the library's clock.
-
 }  // namespace

@@ -506,6 +506,20 @@ TEST_F(Impresion, InformacionDelDocumento) {
   EXPECT_NE(crudo.find("/Author (Jos\\351 Ib\\341\\361ez)"), string::npos);
   EXPECT_NE(crudo.find("/Title <FEFF0052006500630069"), string::npos);
 
+  // A character beyond U+FFFF goes as its surrogate pair and reads back.
+  CL007_IMPRESION lejano;
+  const string clave = ruta("clave_de_sol.pdf");
+  lejano.abrir_documento(0, 0, 1, "Helvetica", 10, clave);
+  lejano.informacion_documento("Clave \xF0\x9D\x84\x9E", "", "recibos");
+  lejano.agregar_pagina();
+  lejano.cerrar_documento();
+  ASSERT_EQ(lejano.mensaje, "");
+  h = ejecutar({"pdfinfo", clave});
+  EXPECT_NE(h.salida.find("Title:           Clave \xF0\x9D\x84\x9E\n"),
+            string::npos)
+      << h.salida;
+  EXPECT_NE(leer_archivo(clave).find("0020D834DD1E>"), string::npos);
+
   // Empty texts leave their entries out; without the call there is no date.
   CL007_IMPRESION otro;
   const string sin_titulo = ruta("sin_titulo.pdf");

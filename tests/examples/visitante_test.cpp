@@ -37,11 +37,6 @@ std::string documento(const char* programa) {
          programa + "</title></head>\n<body>\n";
 }
 
-bool existe(const std::string& ruta) {
-  struct stat st {};
-  return lstat(ruta.c_str(), &st) == 0;
-}
-
 // Makes the demo company on the server at `puerto`, its mail going to the
 // sink at `correo`, its temporary directory `temporales`.
 Hijo empresa_demo(int puerto, const std::string& admin,

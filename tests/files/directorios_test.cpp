@@ -65,11 +65,6 @@ std::string msj_montaje(const std::string& d) {
          ", es el punto de montaje de otro sistema de archivos.\n";
 }
 
-bool existe(const std::string& ruta) {
-  struct stat st {};
-  return lstat(ruta.c_str(), &st) == 0;
-}
-
 void crear_directorio(const std::string& ruta, mode_t modo = 0755) {
   ASSERT_EQ(mkdir(ruta.c_str(), modo), 0) << ruta;
   chmod(ruta.c_str(), modo);

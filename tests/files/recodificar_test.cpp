@@ -27,11 +27,6 @@ std::string msj_convertir(const std::string& origen) {
          origen + ", verifique permisos de lectura y escritura.\n";
 }
 
-bool existe(const std::string& ruta) {
-  struct stat st {};
-  return lstat(ruta.c_str(), &st) == 0;
-}
-
 // Every name reaches iconv as one file argument: no shell reads it and a
 // leading '-' is not an option. Relative names are taken in the temporary
 // directory, absolute ones as they stand.

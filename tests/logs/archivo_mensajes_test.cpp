@@ -20,8 +20,6 @@ namespace {
 // nothing (the CGI header belongs to the CGI form).
 const char kCabecera[] = "";
 
-bool existe(const std::string& ruta) { return access(ruta.c_str(), F_OK) == 0; }
-
 // A database server that cannot be reached: proves that a call without the
 // temporary directory opens no session.
 void sin_servidor() {

@@ -23,8 +23,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-bool existe(const std::string& ruta) { return access(ruta.c_str(), F_OK) == 0; }
-
 // Whether any file below `dir` holds `texto`.
 bool algun_archivo_contiene(const std::string& dir, const std::string& texto) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir))

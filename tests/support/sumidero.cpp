@@ -16,8 +16,6 @@
 
 namespace {
 
-bool existe(const std::string& ruta) { return access(ruta.c_str(), F_OK) == 0; }
-
 // A file of /proc, read with plain reads: the process may end meanwhile,
 // and then what could be read is all there is (a file stream would throw).
 std::string leer_proc(const std::string& ruta) {

@@ -1,5 +1,7 @@
 #include "support/temporal.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,4 +46,9 @@ std::string leer_archivo(const std::string& ruta) {
   std::ifstream f(ruta, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f),
                      std::istreambuf_iterator<char>());
+}
+
+bool existe(const std::string& ruta) {
+  struct stat st {};
+  return lstat(ruta.c_str(), &st) == 0;
 }

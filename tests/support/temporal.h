@@ -26,5 +26,7 @@ class DirectorioTemporal {
 bool escribir_archivo(const std::string& ruta, const std::string& contenido);
 // The whole file, or the empty text when it cannot be read.
 std::string leer_archivo(const std::string& ruta);
+// Whether the name exists (a link counts, whatever it points at).
+bool existe(const std::string& ruta);
 
 #endif  // NOMINA_TESTS_SUPPORT_TEMPORAL_H

@@ -54,8 +54,8 @@ long leer(int fd, char* p, std::size_t n, std::uint64_t desde,
   return static_cast<long>(hecho);
 }
 
-// Writes the `n` bytes, with pwrite() at `desde` or with write(); false on
-// an error.
+}  // namespace
+
 bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
                    bool en_posicion) {
   while (n > 0) {
@@ -70,7 +70,10 @@ bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
   return true;
 }
 
-}  // namespace
+const char* directorio_temporal() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
 
 Paginas reservar_paginas(std::size_t n) {
   constexpr std::size_t kPagina = 4096;
@@ -340,10 +343,9 @@ bool Lector::guardar_pieza(std::string_view p) {
     p.remove_prefix(cabe);
     if (p.empty()) return true;
   }
-  const char* dir = std::getenv("TMPDIR");
-  const std::string carpeta = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  const char* carpeta = directorio_temporal();
   if (guardadas_ < 0) {
-    std::string plantilla = carpeta + "/tarelk_07.XXXXXX";
+    std::string plantilla = std::string(carpeta) + "/tarelk_07.XXXXXX";
     guardadas_ = mkostemp(plantilla.data(), O_CLOEXEC);
     if (guardadas_ >= 0) ::unlink(plantilla.c_str());
   }

@@ -62,6 +62,15 @@ struct LiberarPaginas {
 using Paginas = std::unique_ptr<char[], LiberarPaginas>;
 Paginas reservar_paginas(std::size_t n);
 
+// Writes the `n` bytes, with pwrite() at `desde` or with write(), making an
+// interrupted call again; false on an error. Only system calls, so that a
+// signal handler may use it.
+bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
+                   bool en_posicion);
+
+// Where temporary files go: TMPDIR, or /tmp when it is unset or empty.
+const char* directorio_temporal();
+
 // A ring of `cuantos` buffers (at most kBloques) that one side fills and
 // hands over, in order, to another that uses each one and gives it back.
 // Each buffer has kHolgura bytes of slack after its `tamano` bytes. Throws

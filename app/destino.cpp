@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "bloques.h"
+
 namespace conversor {
 
 namespace {
@@ -55,13 +57,9 @@ bool copiar(int de, int a, off_t largo) {
     ssize_t r = ::pread(de, bufer, pide, hecho);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
-    for (ssize_t puesto = 0; puesto < r;) {
-      ssize_t w =
-          ::pwrite(a, bufer + puesto, static_cast<std::size_t>(r - puesto),
-                   hecho + puesto);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      puesto += w;
+    if (!escribir_todo(a, bufer, static_cast<std::size_t>(r),
+                       static_cast<std::uint64_t>(hecho), true)) {
+      return false;
     }
     hecho += r;
   }
@@ -79,14 +77,7 @@ bool restaurar(int destino, int respaldo, off_t largo, const char* nombre) {
 }
 
 void escribir(int fd, const char* texto) {
-  std::size_t n = std::strlen(texto);
-  while (n > 0) {
-    ssize_t w = ::write(fd, texto, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    texto += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  escribir_todo(fd, texto, std::strlen(texto), 0, false);
 }
 
 void al_recibir(int senal) {
@@ -379,10 +370,8 @@ Apertura Destino::en_sitio(const std::string& camino) {
 
 // The backup's file: beside the document, or in TMPDIR.
 bool Destino::crear_respaldo(const std::string& camino) {
-  const char* tmp = std::getenv("TMPDIR");
   for (const std::string& dir :
-       {directorio(camino),
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp")}) {
+       {directorio(camino), std::string(directorio_temporal())}) {
     std::string patron = dir + "/.tarelk_07.respaldo.XXXXXX";
     int fd = crear_unico(patron, 0600);
     if (fd >= 0) {

@@ -200,7 +200,7 @@ bool resolver_nuevo(const std::string& ruta, std::string& camino) {
 
 }  // namespace
 
-// ---- Signals ----------------------------------------------------------------
+// ---- Signals --------------------------------------------------------------
 
 void atender_senales(int fd_mensajes) {
   limpieza.mensajes = fd_mensajes;
@@ -233,8 +233,7 @@ BloqueoSenales::~BloqueoSenales() {
   pthread_sigmask(SIG_SETMASK, &antes_, nullptr);
 }
 
-// ---- Destino
-// ------------------------------------------------------------------
+// ---- Destino --------------------------------------------------------------
 
 void Destino::fallar(const std::string& que, int error) {
   motivo_ = que + ": " + std::strerror(error);

@@ -61,7 +61,7 @@ class Destino {
   int fd() const { return fd_; }
   // Written in place: the writes must all come from the thread that
   // receives the signals, so that none follows the backup's copying back.
-  bool en_sitio() const { return respaldo_ >= 0; }
+  bool en_sitio() const { return modo_ == Modo::kEnSitio; }
 
   // Puts the complete document in place; false when closing or renaming
   // failed (then as abandonar()).

@@ -137,6 +137,19 @@ string registro(const std::map<int, string>& campos, int separadores = 0) {
   return linea;
 }
 
+// An extract of `n` records, numbered from 0, each with a 100-byte
+// DIRECCION and the fields of `mas`: some hundred kilobytes for a few
+// thousand, more than one block of the document.
+string registros_numerados(int n, std::map<int, string> mas = {}) {
+  mas[43] = string(100, 'C');
+  string extracto;
+  for (int i = 0; i < n; ++i) {
+    mas[1] = std::to_string(i);
+    extracto += registro(mas) + "\n";
+  }
+  return extracto;
+}
+
 // ---- The reference conversion, as the algorithm reads -------------------
 
 string escapar(string v, bool atributo) {
@@ -1000,11 +1013,7 @@ TEST_P(GeneraXml, FallaAMitadDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
   const string destino = dir.ruta() + "/d.xml";
-  string extracto;
-  for (int i = 0; i < 5000; ++i) {
-    extracto +=
-        registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
-  }
+  const string extracto = registros_numerados(5000);
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   ASSERT_TRUE(escribir_archivo(destino, "ANTERIOR"));
   Hijo h = ejecutar_con(programa(), origen, destino, [] {
@@ -1404,11 +1413,7 @@ TEST_P(GeneraXml, DestinoMontadoEncima) {
 TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
-  string extracto;
-  for (int i = 0; i < 5000; ++i) {
-    extracto +=
-        registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
-  }
+  const string extracto = registros_numerados(5000);
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   const std::vector<string> carpetas = {dir.ruta() + "/limite",
                                         dir.ruta() + "/lleno"};
@@ -1475,10 +1480,7 @@ TEST_P(GeneraXml, SenalAMitad) {
   const string d = dir.ruta();
   const string tmp = d + "/tmp";
   ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
-  string parte;
-  for (int i = 0; i < 3000; ++i) {
-    parte += registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
-  }
+  const string parte = registros_numerados(3000);
   for (int senal : {SIGINT, SIGTERM, SIGHUP}) {
     for (bool en_sitio : {false, true}) {
       SCOPED_TRACE(string(strsignal(senal)) + (en_sitio ? ", in place" : ""));
@@ -1564,18 +1566,12 @@ TEST_P(GeneraXml, DestinoQueNoEsUnArchivo) {
 
 // A full disk: the program says the document could not be written.
 TEST_P(GeneraXml, DiscoLleno) {
-  for (size_t registros : {size_t{0}, size_t{20000}}) {
+  for (int registros : {0, 20000}) {
     SCOPED_TRACE(registros);
     DirectorioTemporal dir;
     const string origen = dir.ruta() + "/e.txt";
-    string extracto;
-    for (size_t i = 0; i < registros; ++i) {
-      extracto +=
-          registro(
-              {{1, std::to_string(i)}, {3, "PEREZ"}, {43, string(100, 'C')}}) +
-          "\n";
-    }
-    ASSERT_TRUE(escribir_archivo(origen, extracto));
+    ASSERT_TRUE(escribir_archivo(
+        origen, registros_numerados(registros, {{3, "PEREZ"}})));
     Hijo h = ejecutar({programa(), origen, "/dev/full"});
     EXPECT_EQ(h.salida, kFallaEscritura);
     EXPECT_EQ(h.estado, kIncompleto) << h.errores;
@@ -1592,12 +1588,7 @@ TEST_P(GeneraXml, SinMemoria) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
   const string destino = dir.ruta() + "/d.xml";
-  string extracto;
-  for (int i = 0; i < 3000; ++i) {
-    extracto +=
-        registro({{1, std::to_string(i)}, {3, "A&B"}, {43, string(100, 'C')}}) +
-        "\n";
-  }
+  string extracto = registros_numerados(3000, {{3, "A&B"}});
   extracto += registro({{1, "9"}, {5, string(3 << 20, 'E')}}) + "\n";
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   const string documento = referencia(extracto).documento;

@@ -239,19 +239,15 @@ void Destino::fallar(const std::string& que, int error) {
   motivo_ = que + ": " + std::strerror(error);
 }
 
-Apertura Destino::abrir(const std::string& ruta, int origen) {
-  struct stat fuente, st;
-  if (fstat(origen, &fuente) != 0) {
-    fallar(ruta, errno);
-    return Apertura::kImposible;
-  }
+Apertura Destino::abrir(const std::string& ruta, const struct stat& origen) {
+  struct stat st;
   if (stat(ruta.c_str(), &st) != 0) return crear(ruta);
   if (S_ISDIR(st.st_mode)) {
     fallar(ruta, EISDIR);
     return Apertura::kImposible;
   }
   // Replacing the extract would destroy it before it is read.
-  if (st.st_dev == fuente.st_dev && st.st_ino == fuente.st_ino) {
+  if (st.st_dev == origen.st_dev && st.st_ino == origen.st_ino) {
     motivo_ = ruta + ": es el archivo de origen";
     return Apertura::kImposible;
   }

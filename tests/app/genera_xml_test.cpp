@@ -61,6 +61,8 @@ const string kSinOrigen = "ERROR: No existe el archivo de origen.\n";
 const string kSinDestino = "ERROR: No fue posible crear archivo de salida \n";
 const string kFallaEscritura =
     "ERROR: No fue posible escribir completo el archivo de salida.\n";
+const string kFallaLectura =
+    "ERROR: No fue posible leer completo el archivo de origen.\n";
 const string kSinMemoria =
     "ERROR: No hay memoria suficiente para la conversi\xC3\xB3n.\n";
 const string kBom = "\xEF\xBB\xBF";
@@ -950,6 +952,10 @@ TEST_P(GeneraXml, ArchivosQueNoSePuedenAbrir) {
        detalle(d + "/no_existe.txt", ENOENT), kOrigen},
       {"source is a directory", d + "/carpeta", d + "/b.xml", kSinOrigen,
        detalle(d + "/carpeta", EISDIR), kOrigen},
+      // Its own memory at offset 0, which nothing maps: the first read
+      // fails.
+      {"source that cannot be read", "/proc/self/mem", d + "/f.xml",
+       kFallaLectura, detalle("/proc/self/mem", EIO), kIncompleto},
       {"destination is a directory", d + "/e.txt", d + "/carpeta", kSinDestino,
        detalle(d + "/carpeta", EISDIR), kDestino},
       {"destination in a missing folder", d + "/e.txt", d + "/no/c.xml",

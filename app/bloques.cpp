@@ -397,16 +397,10 @@ bool Lector::releer(std::uint64_t desde, std::size_t n,
   return true;
 }
 
-std::string Lector::motivo() const {
-  return !motivo_.empty() ? motivo_ : std::strerror(error_lectura_);
-}
-
 void Lector::fallar(Falla falla, std::string motivo) {
-  if (!fallo()) {
-    falla_ = falla;
-    motivo_ = std::move(motivo);
-  }
-  fallo_ = true;
+  if (fallo()) return;
+  falla_ = falla;
+  motivo_ = std::move(motivo);
 }
 
 // Reads the next block; false at the end of the file or after a read
@@ -415,10 +409,7 @@ bool Lector::leer_bloque() {
   const bool primero = !empezado_;
   const long leido = llenar(datos_.get());
   if (leido <= 0) {
-    if (leido < 0) {
-      error_lectura_ = errno;
-      fallo_ = true;
-    }
+    if (leido < 0) fallar(Falla::kLectura, std::strerror(errno));
     terminado_ = true;
     return false;
   }

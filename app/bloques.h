@@ -229,9 +229,9 @@ class Lector {
 
   // True when a read, or the keeping of a long line, failed; meaningful
   // once siguiente() returned false. falla() says which, motivo() why.
-  bool fallo() const { return fallo_; }
-  Falla falla() const { return fallo() ? falla_ : Falla::kNinguna; }
-  std::string motivo() const;
+  bool fallo() const { return falla_ != Falla::kNinguna; }
+  Falla falla() const { return falla_; }
+  const std::string& motivo() const { return motivo_; }
 
   // Bytes of a long line kept in memory at most.
   static constexpr std::size_t kEnMemoria = std::size_t{16} << 20;
@@ -272,14 +272,12 @@ class Lector {
   std::unique_ptr<char[]> en_memoria_;  // the kept pieces, first bytes
   int guardadas_ = -1;                  // the temporary file of the rest
   std::uint64_t largo_guardado_ = 0;
-  Paginas releido_;  // bytes read again
-  bool fallo_ = false;
-  Falla falla_ = Falla::kLectura;  // once fallo()
-  std::string motivo_;
-  std::string sin_guardar_;  // why a piece of the long line was not kept
-  int error_lectura_ = 0;    // errno of a failed read
-  bool terminado_ = false;   // the end of the file was met
-  bool pendiente_ = false;   // the block read is still to be taken
+  Paginas releido_;                // bytes read again
+  Falla falla_ = Falla::kNinguna;  // the first failure
+  std::string motivo_;             // its reason
+  std::string sin_guardar_;        // why a piece of the long line was not kept
+  bool terminado_ = false;         // the end of the file was met
+  bool pendiente_ = false;         // the block read is still to be taken
 };
 
 }  // namespace conversor

@@ -6,6 +6,7 @@
 // reading and writing threads.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <signal.h>
@@ -1415,7 +1416,8 @@ TEST_P(GeneraXml, DestinoMontadoEncima) {
 // Written in place, a failure midway puts the earlier document back from
 // its backup: a file size limit (`ulimit -f`) and a full file system (a
 // small tmpfs, where this process may mount one), on a document with a
-// second link.
+// second link, and the file size limit in a directory that takes no new
+// file.
 TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
@@ -1446,6 +1448,34 @@ TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
     EXPECT_EQ(entradas(d), (std::set<string>{"d.xml", "otro.xml"}));
     if (lleno) umount(d.c_str());
   }
+
+  // The same where no temporary file can be made beside the document (a
+  // directory without write permission; the backup goes to TMPDIR), run
+  // without the privileges that would let root make one there.
+  const string prog = copia_del_programa(dir.ruta());
+  const string cerrada = dir.ruta() + "/cerrada", tmp = dir.ruta() + "/tmp";
+  const string doc = cerrada + "/d.xml";
+  ASSERT_EQ(mkdir(cerrada.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
+  ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+  ASSERT_EQ(chmod(doc.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(cerrada.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(origen.c_str(), 0644), 0);
+  Hijo h = ejecutar_con(prog.c_str(), origen, doc, [&tmp] {
+    struct rlimit limite = {256 * 1024, 256 * 1024};
+    const bool sin_root =
+        geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNadie) == 0 &&
+                           setuid(kNadie) == 0);
+    return sin_root && setenv("TMPDIR", tmp.c_str(), 1) == 0 &&
+           setrlimit(RLIMIT_FSIZE, &limite) == 0;
+  });
+  EXPECT_EQ(h.salida, kFallaEscritura);
+  EXPECT_EQ(h.estado, kIncompleto);
+  EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+  EXPECT_EQ(entradas(cerrada), std::set<string>{"d.xml"});
+  EXPECT_EQ(entradas(tmp), std::set<string>{});
+  chmod(cerrada.c_str(), 0755);  // for the directory's removal
 }
 
 // Written in place, and no backup can be made (neither beside it nor in

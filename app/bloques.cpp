@@ -92,13 +92,11 @@ Anillo::Anillo(std::size_t tamano, std::size_t cuantos)
   }
 }
 
-char* Anillo::libre(std::size_t* ranura) {
+char* Anillo::libre() {
   std::unique_lock<std::mutex> cerrojo(mutex_);
-  hay_libres_.wait(cerrojo, [this] {
-    return entregados_ - devueltos_ < cuantos_ || cancelado_;
-  });
-  if (ranura != nullptr) *ranura = entregados_ % cuantos_;
-  return cancelado_ ? nullptr : bloques_[entregados_ % cuantos_].get();
+  hay_libres_.wait(cerrojo,
+                   [this] { return entregados_ - devueltos_ < cuantos_; });
+  return bloques_[entregados_ % cuantos_].get();
 }
 
 void Anillo::entregar(std::size_t n) {
@@ -112,12 +110,11 @@ void Anillo::terminar() {
   avisar(hay_entregados_, [this] { terminado_ = true; });
 }
 
-bool Anillo::entregado(const char*& p, std::size_t& n, std::size_t* ranura) {
+bool Anillo::entregado(const char*& p, std::size_t& n) {
   std::unique_lock<std::mutex> cerrojo(mutex_);
   hay_entregados_.wait(
       cerrojo, [this] { return devueltos_ < entregados_ || terminado_; });
   if (devueltos_ == entregados_) return false;
-  if (ranura != nullptr) *ranura = devueltos_ % cuantos_;
   p = bloques_[devueltos_ % cuantos_].get();
   n = largos_[devueltos_ % cuantos_];
   return true;
@@ -125,10 +122,6 @@ bool Anillo::entregado(const char*& p, std::size_t& n, std::size_t* ranura) {
 
 void Anillo::devolver() {
   avisar(hay_libres_, [this] { ++devueltos_; });
-}
-
-void Anillo::cancelar() {
-  avisar(hay_libres_, [this] { cancelado_ = true; });
 }
 
 // Changes the shared state under the mutex, then wakes the other side,

@@ -80,22 +80,19 @@ class Anillo {
   Anillo(std::size_t tamano, std::size_t cuantos);
 
   // Filling side: the buffer to fill next, once the other side has given it
-  // back, and its place in the ring; nullptr when the other side has given
-  // up (cancelar()).
-  char* libre(std::size_t* ranura = nullptr);
+  // back.
+  char* libre();
   // Filling side: hands over the first `n` bytes of the buffer from libre().
   void entregar(std::size_t n);
   // Filling side: no more buffers will come.
   void terminar();
 
-  // Using side: the oldest buffer handed over and not given back, and its
-  // place, waiting for one; false once the filling side has finished and
-  // every buffer was given back.
-  bool entregado(const char*& p, std::size_t& n, std::size_t* ranura = nullptr);
+  // Using side: the oldest buffer handed over and not given back, waiting
+  // for one; false once the filling side has finished and every buffer was
+  // given back.
+  bool entregado(const char*& p, std::size_t& n);
   // Using side: gives back the buffer from entregado().
   void devolver();
-  // Using side: wants no more buffers.
-  void cancelar();
 
  private:
   template <typename Cambio>
@@ -109,7 +106,6 @@ class Anillo {
   std::size_t entregados_ = 0;  // buffers handed over so far
   std::size_t devueltos_ = 0;   // of those, buffers given back
   bool terminado_ = false;
-  bool cancelado_ = false;
 };
 
 // The document, written to a file descriptor through the buffers of a

@@ -202,10 +202,8 @@ class Lector {
   Lector& operator=(const Lector&) = delete;
   ~Lector();
 
-  // The extract's first bytes as handed out (UTF-8 when it is UTF-16), and
-  // how it is read.
+  // The extract's first bytes as handed out (UTF-8 when it is UTF-16).
   std::string_view comienzo() const { return comienzo_; }
-  Codificacion codificacion() const { return codificacion_; }
 
   // The next line; false at the end of the file or after a failure. The
   // rest of a long line not taken with pieza() is passed over.

@@ -54,8 +54,8 @@ long leer(int fd, char* p, std::size_t n, std::uint64_t desde,
   return static_cast<long>(hecho);
 }
 
-// Writes the `n` bytes, with pwrite() at `desde` or with write(); false on
-// an error.
+}  // namespace
+
 bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
                    bool en_posicion) {
   while (n > 0) {
@@ -70,7 +70,10 @@ bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
   return true;
 }
 
-}  // namespace
+const char* directorio_temporal() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
 
 Paginas reservar_paginas(std::size_t n) {
   constexpr std::size_t kPagina = 4096;
@@ -89,13 +92,11 @@ Anillo::Anillo(std::size_t tamano, std::size_t cuantos)
   }
 }
 
-char* Anillo::libre(std::size_t* ranura) {
+char* Anillo::libre() {
   std::unique_lock<std::mutex> cerrojo(mutex_);
-  hay_libres_.wait(cerrojo, [this] {
-    return entregados_ - devueltos_ < cuantos_ || cancelado_;
-  });
-  if (ranura != nullptr) *ranura = entregados_ % cuantos_;
-  return cancelado_ ? nullptr : bloques_[entregados_ % cuantos_].get();
+  hay_libres_.wait(cerrojo,
+                   [this] { return entregados_ - devueltos_ < cuantos_; });
+  return bloques_[entregados_ % cuantos_].get();
 }
 
 void Anillo::entregar(std::size_t n) {
@@ -109,12 +110,11 @@ void Anillo::terminar() {
   avisar(hay_entregados_, [this] { terminado_ = true; });
 }
 
-bool Anillo::entregado(const char*& p, std::size_t& n, std::size_t* ranura) {
+bool Anillo::entregado(const char*& p, std::size_t& n) {
   std::unique_lock<std::mutex> cerrojo(mutex_);
   hay_entregados_.wait(
       cerrojo, [this] { return devueltos_ < entregados_ || terminado_; });
   if (devueltos_ == entregados_) return false;
-  if (ranura != nullptr) *ranura = devueltos_ % cuantos_;
   p = bloques_[devueltos_ % cuantos_].get();
   n = largos_[devueltos_ % cuantos_];
   return true;
@@ -122,10 +122,6 @@ bool Anillo::entregado(const char*& p, std::size_t& n, std::size_t* ranura) {
 
 void Anillo::devolver() {
   avisar(hay_libres_, [this] { ++devueltos_; });
-}
-
-void Anillo::cancelar() {
-  avisar(hay_libres_, [this] { cancelado_ = true; });
 }
 
 // Changes the shared state under the mutex, then wakes the other side,
@@ -340,10 +336,9 @@ bool Lector::guardar_pieza(std::string_view p) {
     p.remove_prefix(cabe);
     if (p.empty()) return true;
   }
-  const char* dir = std::getenv("TMPDIR");
-  const std::string carpeta = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  const char* carpeta = directorio_temporal();
   if (guardadas_ < 0) {
-    std::string plantilla = carpeta + "/tarelk_07.XXXXXX";
+    std::string plantilla = std::string(carpeta) + "/tarelk_07.XXXXXX";
     guardadas_ = mkostemp(plantilla.data(), O_CLOEXEC);
     if (guardadas_ >= 0) ::unlink(plantilla.c_str());
   }
@@ -395,16 +390,10 @@ bool Lector::releer(std::uint64_t desde, std::size_t n,
   return true;
 }
 
-std::string Lector::motivo() const {
-  return !motivo_.empty() ? motivo_ : std::strerror(error_lectura_);
-}
-
 void Lector::fallar(Falla falla, std::string motivo) {
-  if (!fallo()) {
-    falla_ = falla;
-    motivo_ = std::move(motivo);
-  }
-  fallo_ = true;
+  if (fallo()) return;
+  falla_ = falla;
+  motivo_ = std::move(motivo);
 }
 
 // Reads the next block; false at the end of the file or after a read
@@ -413,10 +402,7 @@ bool Lector::leer_bloque() {
   const bool primero = !empezado_;
   const long leido = llenar(datos_.get());
   if (leido <= 0) {
-    if (leido < 0) {
-      error_lectura_ = errno;
-      fallo_ = true;
-    }
+    if (leido < 0) fallar(Falla::kLectura, std::strerror(errno));
     terminado_ = true;
     return false;
   }

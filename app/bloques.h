@@ -62,6 +62,15 @@ struct LiberarPaginas {
 using Paginas = std::unique_ptr<char[], LiberarPaginas>;
 Paginas reservar_paginas(std::size_t n);
 
+// Writes the `n` bytes, with pwrite() at `desde` or with write(), making an
+// interrupted call again; false on an error. Only system calls, so that a
+// signal handler may use it.
+bool escribir_todo(int fd, const char* p, std::size_t n, std::uint64_t desde,
+                   bool en_posicion);
+
+// Where temporary files go: TMPDIR, or /tmp when it is unset or empty.
+const char* directorio_temporal();
+
 // A ring of `cuantos` buffers (at most kBloques) that one side fills and
 // hands over, in order, to another that uses each one and gives it back.
 // Each buffer has kHolgura bytes of slack after its `tamano` bytes. Throws
@@ -71,22 +80,19 @@ class Anillo {
   Anillo(std::size_t tamano, std::size_t cuantos);
 
   // Filling side: the buffer to fill next, once the other side has given it
-  // back, and its place in the ring; nullptr when the other side has given
-  // up (cancelar()).
-  char* libre(std::size_t* ranura = nullptr);
+  // back.
+  char* libre();
   // Filling side: hands over the first `n` bytes of the buffer from libre().
   void entregar(std::size_t n);
   // Filling side: no more buffers will come.
   void terminar();
 
-  // Using side: the oldest buffer handed over and not given back, and its
-  // place, waiting for one; false once the filling side has finished and
-  // every buffer was given back.
-  bool entregado(const char*& p, std::size_t& n, std::size_t* ranura = nullptr);
+  // Using side: the oldest buffer handed over and not given back, waiting
+  // for one; false once the filling side has finished and every buffer was
+  // given back.
+  bool entregado(const char*& p, std::size_t& n);
   // Using side: gives back the buffer from entregado().
   void devolver();
-  // Using side: wants no more buffers.
-  void cancelar();
 
  private:
   template <typename Cambio>
@@ -100,7 +106,6 @@ class Anillo {
   std::size_t entregados_ = 0;  // buffers handed over so far
   std::size_t devueltos_ = 0;   // of those, buffers given back
   bool terminado_ = false;
-  bool cancelado_ = false;
 };
 
 // The document, written to a file descriptor through the buffers of a
@@ -197,10 +202,8 @@ class Lector {
   Lector& operator=(const Lector&) = delete;
   ~Lector();
 
-  // The extract's first bytes as handed out (UTF-8 when it is UTF-16), and
-  // how it is read.
+  // The extract's first bytes as handed out (UTF-8 when it is UTF-16).
   std::string_view comienzo() const { return comienzo_; }
-  Codificacion codificacion() const { return codificacion_; }
 
   // The next line; false at the end of the file or after a failure. The
   // rest of a long line not taken with pieza() is passed over.
@@ -220,9 +223,9 @@ class Lector {
 
   // True when a read, or the keeping of a long line, failed; meaningful
   // once siguiente() returned false. falla() says which, motivo() why.
-  bool fallo() const { return fallo_; }
-  Falla falla() const { return fallo() ? falla_ : Falla::kNinguna; }
-  std::string motivo() const;
+  bool fallo() const { return falla_ != Falla::kNinguna; }
+  Falla falla() const { return falla_; }
+  const std::string& motivo() const { return motivo_; }
 
   // Bytes of a long line kept in memory at most.
   static constexpr std::size_t kEnMemoria = std::size_t{16} << 20;
@@ -263,14 +266,12 @@ class Lector {
   std::unique_ptr<char[]> en_memoria_;  // the kept pieces, first bytes
   int guardadas_ = -1;                  // the temporary file of the rest
   std::uint64_t largo_guardado_ = 0;
-  Paginas releido_;  // bytes read again
-  bool fallo_ = false;
-  Falla falla_ = Falla::kLectura;  // once fallo()
-  std::string motivo_;
-  std::string sin_guardar_;  // why a piece of the long line was not kept
-  int error_lectura_ = 0;    // errno of a failed read
-  bool terminado_ = false;   // the end of the file was met
-  bool pendiente_ = false;   // the block read is still to be taken
+  Paginas releido_;                // bytes read again
+  Falla falla_ = Falla::kNinguna;  // the first failure
+  std::string motivo_;             // its reason
+  std::string sin_guardar_;        // why a piece of the long line was not kept
+  bool terminado_ = false;         // the end of the file was met
+  bool pendiente_ = false;         // the block read is still to be taken
 };
 
 }  // namespace conversor

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "bloques.h"
+
 namespace conversor {
 
 namespace {
@@ -55,13 +57,9 @@ bool copiar(int de, int a, off_t largo) {
     ssize_t r = ::pread(de, bufer, pide, hecho);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
-    for (ssize_t puesto = 0; puesto < r;) {
-      ssize_t w =
-          ::pwrite(a, bufer + puesto, static_cast<std::size_t>(r - puesto),
-                   hecho + puesto);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      puesto += w;
+    if (!escribir_todo(a, bufer, static_cast<std::size_t>(r),
+                       static_cast<std::uint64_t>(hecho), true)) {
+      return false;
     }
     hecho += r;
   }
@@ -79,14 +77,7 @@ bool restaurar(int destino, int respaldo, off_t largo, const char* nombre) {
 }
 
 void escribir(int fd, const char* texto) {
-  std::size_t n = std::strlen(texto);
-  while (n > 0) {
-    ssize_t w = ::write(fd, texto, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    texto += w;
-    n -= static_cast<std::size_t>(w);
-  }
+  escribir_todo(fd, texto, std::strlen(texto), 0, false);
 }
 
 void al_recibir(int senal) {
@@ -209,7 +200,7 @@ bool resolver_nuevo(const std::string& ruta, std::string& camino) {
 
 }  // namespace
 
-// ---- Signals ----------------------------------------------------------------
+// ---- Signals --------------------------------------------------------------
 
 void atender_senales(int fd_mensajes) {
   limpieza.mensajes = fd_mensajes;
@@ -242,26 +233,21 @@ BloqueoSenales::~BloqueoSenales() {
   pthread_sigmask(SIG_SETMASK, &antes_, nullptr);
 }
 
-// ---- Destino
-// ------------------------------------------------------------------
+// ---- Destino --------------------------------------------------------------
 
 void Destino::fallar(const std::string& que, int error) {
   motivo_ = que + ": " + std::strerror(error);
 }
 
-Apertura Destino::abrir(const std::string& ruta, int origen) {
-  struct stat fuente, st;
-  if (fstat(origen, &fuente) != 0) {
-    fallar(ruta, errno);
-    return Apertura::kImposible;
-  }
+Apertura Destino::abrir(const std::string& ruta, const struct stat& origen) {
+  struct stat st;
   if (stat(ruta.c_str(), &st) != 0) return crear(ruta);
   if (S_ISDIR(st.st_mode)) {
     fallar(ruta, EISDIR);
     return Apertura::kImposible;
   }
   // Replacing the extract would destroy it before it is read.
-  if (st.st_dev == fuente.st_dev && st.st_ino == fuente.st_ino) {
+  if (st.st_dev == origen.st_dev && st.st_ino == origen.st_ino) {
     motivo_ = ruta + ": es el archivo de origen";
     return Apertura::kImposible;
   }
@@ -379,10 +365,8 @@ Apertura Destino::en_sitio(const std::string& camino) {
 
 // The backup's file: beside the document, or in TMPDIR.
 bool Destino::crear_respaldo(const std::string& camino) {
-  const char* tmp = std::getenv("TMPDIR");
   for (const std::string& dir :
-       {directorio(camino),
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp")}) {
+       {directorio(camino), std::string(directorio_temporal())}) {
     std::string patron = dir + "/.tarelk_07.respaldo.XXXXXX";
     int fd = crear_unico(patron, 0600);
     if (fd >= 0) {

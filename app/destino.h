@@ -3,7 +3,7 @@
 //
 //   atender_senales(STDOUT_FILENO);
 //   Destino destino;
-//   if (destino.abrir("empleados.xml", fd_origen) != Apertura::kAbierta) {
+//   if (destino.abrir("empleados.xml", st_origen) != Apertura::kAbierta) {
 //     std::fprintf(stderr, "%s\n", destino.motivo().c_str());
 //   }
 //   ... write the document to destino.fd() ...
@@ -55,13 +55,13 @@ class Destino {
   ~Destino() { abandonar(); }
 
   // Opens the destination; on failure motivo() says why. It may not be the
-  // file open as `origen`, nor a directory, and only a document that could
-  // be written is replaced.
-  Apertura abrir(const std::string& ruta, int origen);
+  // file whose fstat() is `origen` (the extract), nor a directory, and only
+  // a document that could be written is replaced.
+  Apertura abrir(const std::string& ruta, const struct stat& origen);
   int fd() const { return fd_; }
   // Written in place: the writes must all come from the thread that
   // receives the signals, so that none follows the backup's copying back.
-  bool en_sitio() const { return respaldo_ >= 0; }
+  bool en_sitio() const { return modo_ == Modo::kEnSitio; }
 
   // Puts the complete document in place; false when closing or renaming
   // failed (then as abandonar()).

@@ -155,8 +155,6 @@ static_assert(kTablas.campos[15].regla == Regla::kCodigo &&
                   kTablas.campos[kCampos - 1].regla == Regla::kClave,
               "AREA is a code, TMB_10 justified");
 
-const Tablas& tablas() { return kTablas; }
-
 // ---- The fast path's runs of fields ---------------------------------------
 
 // The writer of a rule.
@@ -251,7 +249,7 @@ NOMINA_AVX2_TERMINA
 
 }  // namespace
 
-const std::array<Campo, kCampos>& campos() { return tablas().campos; }
+const std::array<Campo, kCampos>& campos() { return kTablas.campos; }
 
 std::array<bool, kCampos> campos_con_codigo() {
   std::array<bool, kCampos> r{};

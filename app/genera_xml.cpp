@@ -213,10 +213,10 @@ bool no_es_texto(std::string_view comienzo) {
   return separadores < kCampos;
 }
 
-Estado convertir(int fuente, const std::string& origen, const std::string& ruta,
-                 Resumen& resumen) {
-  struct stat st;
-  const bool hilos = fstat(fuente, &st) != 0 || !S_ISREG(st.st_mode) ||
+// `st` is the extract's, from fstat() on `fuente`.
+Estado convertir(int fuente, const struct stat& st, const std::string& origen,
+                 const std::string& ruta, Resumen& resumen) {
+  const bool hilos = !S_ISREG(st.st_mode) ||
                      static_cast<std::uint64_t>(st.st_size) > kUmbralHilos;
   // The extract's first block is read before the document is touched, so
   // that one that is not text leaves everything as it was.
@@ -230,7 +230,7 @@ Estado convertir(int fuente, const std::string& origen, const std::string& ruta,
     return kNoEsTexto;
   }
   Destino destino;
-  switch (destino.abrir(ruta, fuente)) {
+  switch (destino.abrir(ruta, st)) {
     case Apertura::kAbierta:
       break;
     case Apertura::kImposible:
@@ -302,10 +302,12 @@ Estado genera_xml(const std::string& origen, const std::string& destino,
   int fuente = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
   int error = errno;
   struct stat st;
-  if (fuente >= 0 && (fstat(fuente, &st) != 0 || S_ISDIR(st.st_mode))) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fuente);
-    fuente = -1;
+  if (fuente >= 0) {
+    error = fstat(fuente, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+      ::close(fuente);
+      fuente = -1;
+    }
   }
   if (fuente < 0) {
     decir(kTextoSinOrigen);
@@ -317,7 +319,7 @@ Estado genera_xml(const std::string& origen, const std::string& destino,
   r = Resumen{};
   Estado estado;
   try {
-    estado = convertir(fuente, origen, destino, r);
+    estado = convertir(fuente, st, origen, destino, r);
   } catch (const std::bad_alloc&) {
     decir(kTextoSinMemoria);
     estado = kSinMemoria;

@@ -6,6 +6,7 @@
 // reading and writing threads.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <signal.h>
@@ -61,6 +62,8 @@ const string kSinOrigen = "ERROR: No existe el archivo de origen.\n";
 const string kSinDestino = "ERROR: No fue posible crear archivo de salida \n";
 const string kFallaEscritura =
     "ERROR: No fue posible escribir completo el archivo de salida.\n";
+const string kFallaLectura =
+    "ERROR: No fue posible leer completo el archivo de origen.\n";
 const string kSinMemoria =
     "ERROR: No hay memoria suficiente para la conversi\xC3\xB3n.\n";
 const string kBom = "\xEF\xBB\xBF";
@@ -135,6 +138,19 @@ string registro(const std::map<int, string>& campos, int separadores = 0) {
     linea += "|";
   }
   return linea;
+}
+
+// An extract of `n` records, numbered from 0, each with a 100-byte
+// DIRECCION and the fields of `mas`: some hundred kilobytes for a few
+// thousand, more than one block of the document.
+string registros_numerados(int n, std::map<int, string> mas = {}) {
+  mas[43] = string(100, 'C');
+  string extracto;
+  for (int i = 0; i < n; ++i) {
+    mas[1] = std::to_string(i);
+    extracto += registro(mas) + "\n";
+  }
+  return extracto;
 }
 
 // ---- The reference conversion, as the algorithm reads -------------------
@@ -937,6 +953,10 @@ TEST_P(GeneraXml, ArchivosQueNoSePuedenAbrir) {
        detalle(d + "/no_existe.txt", ENOENT), kOrigen},
       {"source is a directory", d + "/carpeta", d + "/b.xml", kSinOrigen,
        detalle(d + "/carpeta", EISDIR), kOrigen},
+      // Its own memory at offset 0, which nothing maps: the first read
+      // fails.
+      {"source that cannot be read", "/proc/self/mem", d + "/f.xml",
+       kFallaLectura, detalle("/proc/self/mem", EIO), kIncompleto},
       {"destination is a directory", d + "/e.txt", d + "/carpeta", kSinDestino,
        detalle(d + "/carpeta", EISDIR), kDestino},
       {"destination in a missing folder", d + "/e.txt", d + "/no/c.xml",
@@ -1000,11 +1020,7 @@ TEST_P(GeneraXml, FallaAMitadDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
   const string destino = dir.ruta() + "/d.xml";
-  string extracto;
-  for (int i = 0; i < 5000; ++i) {
-    extracto +=
-        registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
-  }
+  const string extracto = registros_numerados(5000);
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   ASSERT_TRUE(escribir_archivo(destino, "ANTERIOR"));
   Hijo h = ejecutar_con(programa(), origen, destino, [] {
@@ -1400,15 +1416,12 @@ TEST_P(GeneraXml, DestinoMontadoEncima) {
 // Written in place, a failure midway puts the earlier document back from
 // its backup: a file size limit (`ulimit -f`) and a full file system (a
 // small tmpfs, where this process may mount one), on a document with a
-// second link.
+// second link, and the file size limit in a directory that takes no new
+// file.
 TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
-  string extracto;
-  for (int i = 0; i < 5000; ++i) {
-    extracto +=
-        registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
-  }
+  const string extracto = registros_numerados(5000);
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   const std::vector<string> carpetas = {dir.ruta() + "/limite",
                                         dir.ruta() + "/lleno"};
@@ -1435,6 +1448,34 @@ TEST_P(GeneraXml, FallaEnSitioDejaElDocumentoAnterior) {
     EXPECT_EQ(entradas(d), (std::set<string>{"d.xml", "otro.xml"}));
     if (lleno) umount(d.c_str());
   }
+
+  // The same where no temporary file can be made beside the document (a
+  // directory without write permission; the backup goes to TMPDIR), run
+  // without the privileges that would let root make one there.
+  const string prog = copia_del_programa(dir.ruta());
+  const string cerrada = dir.ruta() + "/cerrada", tmp = dir.ruta() + "/tmp";
+  const string doc = cerrada + "/d.xml";
+  ASSERT_EQ(mkdir(cerrada.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(tmp.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
+  ASSERT_TRUE(escribir_archivo(doc, "ANTERIOR"));
+  ASSERT_EQ(chmod(doc.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(cerrada.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(origen.c_str(), 0644), 0);
+  Hijo h = ejecutar_con(prog.c_str(), origen, doc, [&tmp] {
+    struct rlimit limite = {256 * 1024, 256 * 1024};
+    const bool sin_root =
+        geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNadie) == 0 &&
+                           setuid(kNadie) == 0);
+    return sin_root && setenv("TMPDIR", tmp.c_str(), 1) == 0 &&
+           setrlimit(RLIMIT_FSIZE, &limite) == 0;
+  });
+  EXPECT_EQ(h.salida, kFallaEscritura);
+  EXPECT_EQ(h.estado, kIncompleto);
+  EXPECT_EQ(leer_archivo(doc), "ANTERIOR");
+  EXPECT_EQ(entradas(cerrada), std::set<string>{"d.xml"});
+  EXPECT_EQ(entradas(tmp), std::set<string>{});
+  chmod(cerrada.c_str(), 0755);  // for the directory's removal
 }
 
 // Written in place, and no backup can be made (neither beside it nor in
@@ -1475,10 +1516,7 @@ TEST_P(GeneraXml, SenalAMitad) {
   const string d = dir.ruta();
   const string tmp = d + "/tmp";
   ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
-  string parte;
-  for (int i = 0; i < 3000; ++i) {
-    parte += registro({{1, std::to_string(i)}, {43, string(100, 'C')}}) + "\n";
-  }
+  const string parte = registros_numerados(3000);
   for (int senal : {SIGINT, SIGTERM, SIGHUP}) {
     for (bool en_sitio : {false, true}) {
       SCOPED_TRACE(string(strsignal(senal)) + (en_sitio ? ", in place" : ""));
@@ -1564,18 +1602,12 @@ TEST_P(GeneraXml, DestinoQueNoEsUnArchivo) {
 
 // A full disk: the program says the document could not be written.
 TEST_P(GeneraXml, DiscoLleno) {
-  for (size_t registros : {size_t{0}, size_t{20000}}) {
+  for (int registros : {0, 20000}) {
     SCOPED_TRACE(registros);
     DirectorioTemporal dir;
     const string origen = dir.ruta() + "/e.txt";
-    string extracto;
-    for (size_t i = 0; i < registros; ++i) {
-      extracto +=
-          registro(
-              {{1, std::to_string(i)}, {3, "PEREZ"}, {43, string(100, 'C')}}) +
-          "\n";
-    }
-    ASSERT_TRUE(escribir_archivo(origen, extracto));
+    ASSERT_TRUE(escribir_archivo(
+        origen, registros_numerados(registros, {{3, "PEREZ"}})));
     Hijo h = ejecutar({programa(), origen, "/dev/full"});
     EXPECT_EQ(h.salida, kFallaEscritura);
     EXPECT_EQ(h.estado, kIncompleto) << h.errores;
@@ -1592,12 +1624,7 @@ TEST_P(GeneraXml, SinMemoria) {
   DirectorioTemporal dir;
   const string origen = dir.ruta() + "/e.txt";
   const string destino = dir.ruta() + "/d.xml";
-  string extracto;
-  for (int i = 0; i < 3000; ++i) {
-    extracto +=
-        registro({{1, std::to_string(i)}, {3, "A&B"}, {43, string(100, 'C')}}) +
-        "\n";
-  }
+  string extracto = registros_numerados(3000, {{3, "A&B"}});
   extracto += registro({{1, "9"}, {5, string(3 << 20, 'E')}}) + "\n";
   ASSERT_TRUE(escribir_archivo(origen, extracto));
   const string documento = referencia(extracto).documento;

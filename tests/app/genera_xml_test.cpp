@@ -1598,6 +1598,18 @@ TEST_P(GeneraXml, DestinoQueNoEsUnArchivo) {
   EXPECT_EQ(sin_origen.salida, "");
   EXPECT_EQ(sin_origen.errores,
             kSinOrigen + detalle(dir.ruta() + "/no", ENOENT));
+
+  // Standard output opened on the document itself, which the conversion
+  // replaces: every message, the last too, still goes to standard error,
+  // and the new document holds nothing else.
+  const string doc = dir.ruta() + "/d.xml";
+  ASSERT_TRUE(escribir_archivo(doc, "anterior\n"));
+  Hijo a_si_mismo =
+      ejecutar({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" > \"$2\"",
+                programa(), origen, doc});
+  EXPECT_EQ(a_si_mismo.errores, kConcluido + referencia(extracto).resumen);
+  EXPECT_EQ(leer_archivo(doc), referencia(extracto).documento);
+  EXPECT_EQ(a_si_mismo.estado, kHecho);
 }
 
 // A full disk: the program says the document could not be written.

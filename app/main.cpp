@@ -82,10 +82,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return kUso;
   }
+  // Chosen before the conversion, as genera_xml() chooses its own: once the
+  // document is replaced, a standard output opened on it no longer names it.
+  std::FILE* mensajes = flujo_de_mensajes(argv[2]);
   Resumen resumen;
   const Estado estado = genera_xml(argv[1], argv[2], &resumen);
   if (estado == kHecho || estado == kSinRegistros) {
-    std::FILE* mensajes = flujo_de_mensajes(argv[2]);
     std::fputs("Proceso concluido.\n", mensajes);
     std::fflush(mensajes);
     std::fprintf(stderr, "%s\n", linea_resumen(resumen).data());

@@ -66,14 +66,6 @@ namespace {
 
 using C = CL002_CADENAS;
 
-std::string texto_de(size_t bytes, const std::string& pieza) {
-  std::string t;
-  t.reserve(bytes);
-  while (t.size() < bytes) t += pieza;
-  t.resize(bytes);
-  return t;
-}
-
 // A record of fields " valor N |" of about `bytes` bytes.
 std::string registro_de(size_t bytes) {
   std::string r;

@@ -22,14 +22,6 @@ namespace {
 using C = CL002_CADENAS;
 constexpr size_t kMB = 1000 * 1000;
 
-std::string texto_de(size_t bytes, const std::string& pieza) {
-  std::string t;
-  t.reserve(bytes);
-  while (t.size() < bytes) t += pieza;
-  t.resize(bytes);
-  return t;
-}
-
 // A UTF-8 text cut at a character boundary.
 std::string utf8_de(size_t bytes, const std::string& pieza) {
   std::string t = texto_de(bytes, pieza);

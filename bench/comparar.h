@@ -11,13 +11,24 @@
 //   }
 //
 // Counters: "biblioteca_us" and "simple_us" (microseconds a call, wall
-// time) and "razon" (library / plain).
+// time) and "razon" (library / plain). texto_de() makes their inputs.
 #ifndef NOMINA_BENCH_COMPARAR_H
 #define NOMINA_BENCH_COMPARAR_H
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
+#include <string>
+
+// A text of exactly `bytes` bytes: `pieza` repeated, the last copy cut.
+inline std::string texto_de(std::size_t bytes, const std::string& pieza) {
+  std::string t;
+  t.reserve(bytes);
+  while (t.size() < bytes) t += pieza;
+  t.resize(bytes);
+  return t;
+}
 
 template <typename Biblioteca, typename Simple>
 void comparar(benchmark::State& estado, Biblioteca biblioteca, Simple simple) {
